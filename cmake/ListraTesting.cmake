@@ -1,0 +1,26 @@
+# listra_add_test(NAME name SOURCES a.cpp ... LIBS target ... [GUI] [ENVIRONMENT VAR=value ...])
+# One GoogleTest executable; ctest gets one entry per test case.
+# GUI tests get a QApplication (offscreen), the others a QCoreApplication.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(listra_add_test)
+  cmake_parse_arguments(T "GUI" "NAME;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE listra_test_main_gui)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE listra_test_main)
+  endif()
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} listra_warnings GTest::gtest)
+  target_compile_definitions(${T_NAME} PRIVATE
+    LISTRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    LISTRA_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_AUDIODRIVER=dummy;${T_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,102 @@
+# Starts the private services the tests talk to, and stops them on exit:
+# a D-Bus session bus (with the build's service files), a PulseAudio server
+# with a null sink, and an X server for tests that need real windows.
+listra_services_dir=""
+listra_service_pids=()
+
+listra_stop_services() {
+  local pid
+  for pid in "${listra_service_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${listra_service_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  listra_service_pids=()
+  [[ -n "$listra_services_dir" ]] && rm -rf "$listra_services_dir"
+  listra_services_dir=""
+}
+
+listra_start_dbus() {
+  local dir="$listra_services_dir/dbus"
+  mkdir -p "$dir/services"
+  # The build generates its service files here; the bus rereads the folder on change.
+  local servicedir="$LISTRA_BUILD_DIR/dbus-services"
+  mkdir -p "$servicedir"
+  cat >"$dir/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$dir</listen>
+  <servicedir>$servicedir</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --nofork --print-address=3 --config-file="$dir/bus.conf" 3>"$dir/address" >"$dir/log" 2>&1 &
+  listra_service_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -s "$dir/address" ]] && break
+    sleep 0.05
+  done
+  DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/address")
+  export DBUS_SESSION_BUS_ADDRESS
+  export LISTRA_TEST_DBUS=1
+}
+
+listra_start_pulse() {
+  command -v pulseaudio >/dev/null 2>&1 || return 0
+  local d="$listra_services_dir/pulse"
+  mkdir -p "$d/runtime" "$d/home"
+  chmod 700 "$d/runtime"
+  cat >"$d/null.pa" <<PA
+load-module module-null-sink sink_name=test_null sink_properties=device.description=TestNull
+load-module module-native-protocol-unix socket=$d/native auth-anonymous=1
+set-default-sink test_null
+PA
+  HOME=$d/home XDG_RUNTIME_DIR=$d/runtime XDG_CONFIG_HOME=$d/home/.config \
+    pulseaudio -n -F "$d/null.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
+    --use-pid-file=no --log-target=stderr >"$d/pa.log" 2>&1 &
+  listra_service_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -S "$d/native" ]] && break
+    sleep 0.05
+  done
+  if [[ ! -S "$d/native" ]]; then
+    echo "scripts: PulseAudio did not start; see $d/pa.log" >&2
+    cat "$d/pa.log" >&2
+    return 1
+  fi
+  export PULSE_SERVER="unix:$d/native"
+  export LISTRA_TEST_PULSE_SINK=test_null
+  # An idle null sink stalls the first seconds of a new stream; keep it busy.
+  parec --device=test_null.monitor --latency-msec=20 --raw >/dev/null 2>&1 &
+  listra_service_pids+=($!)
+}
+
+listra_start_xvfb() {
+  command -v Xvfb >/dev/null 2>&1 || return 0
+  local display=":$((90 + RANDOM % 400))"
+  Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >"$listra_services_dir/xvfb.log" 2>&1 &
+  listra_service_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -e "/tmp/.X11-unix/X${display#:}" ]] && break
+    sleep 0.05
+  done
+  export LISTRA_TEST_DISPLAY="$display"
+}
+
+listra_start_services() {
+  listra_services_dir=$(mktemp -d "${TMPDIR:-/tmp}/listra-services.XXXXXX")
+  trap listra_stop_services EXIT
+  listra_start_dbus
+  listra_start_pulse
+  listra_start_xvfb
+}

@@ -1,0 +1,53 @@
+#include "tests/support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+namespace listra::test {
+
+QString fixturePath(const QString &name)
+{
+    return QStringLiteral(LISTRA_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+bool runFfmpeg(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                              QStringLiteral("-y")}
+                      + arguments);
+    if (!process.waitForFinished(120000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString makeTone(const QString &path, double seconds, int sampleRate, int channels, double frequency)
+{
+    const QString source = QStringLiteral("sine=frequency=%1:sample_rate=%2:duration=%3")
+                               .arg(frequency)
+                               .arg(sampleRate)
+                               .arg(seconds, 0, 'f', 6);
+    if (!runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
+                    QStringLiteral("-ac"), QString::number(channels), path}))
+        return {};
+    return QFileInfo(path).absoluteFilePath();
+}
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace listra::test

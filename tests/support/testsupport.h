@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace listra::test {
+
+// Path of a committed fixture under tests/fixtures.
+QString fixturePath(const QString &name);
+
+// Runs ffmpeg with the given arguments (after "-v error -y"); true on success.
+// Tests use it to generate audio files of known content.
+bool runFfmpeg(const QStringList &arguments);
+
+// Writes a sine tone of the given length into a file whose format follows the suffix.
+QString makeTone(const QString &path, double seconds, int sampleRate = 44100, int channels = 1,
+                 double frequency = 440.0);
+
+// Spins the Qt event loop until the condition holds or the time runs out.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
+
+} // namespace listra::test
