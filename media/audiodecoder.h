@@ -1,0 +1,49 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+namespace listra::media {
+
+enum class SampleFormat { Float32, Int16 };
+
+struct AudioFormat {
+    int sampleRate = 0;
+    int channels = 0;
+    SampleFormat sampleFormat = SampleFormat::Float32;
+    [[nodiscard]] int bytesPerFrame() const
+    {
+        return channels * (sampleFormat == SampleFormat::Float32 ? 4 : 2);
+    }
+};
+
+// Decodes the first audio track of a local file into interleaved frames at the track's own
+// rate and channel count. Not thread-safe: one thread uses one decoder.
+class AudioDecoder {
+public:
+    virtual ~AudioDecoder() = default;
+
+    // Only local regular files of audio formats open; anything else gives a readable error.
+    static Result<std::unique_ptr<AudioDecoder>> open(const QString &localPath,
+                                                      SampleFormat format = SampleFormat::Float32);
+
+    [[nodiscard]] virtual AudioFormat format() const = 0;
+    // Frames of the whole track as decoding yields them (encoder delay and padding removed).
+    [[nodiscard]] virtual std::int64_t totalFrames() const = 0;
+    [[nodiscard]] virtual double durationSeconds() const = 0;
+
+    // Decodes up to maxFrames interleaved frames into out (format().bytesPerFrame() each).
+    // Answers the number of frames written; 0 only at the end of the track.
+    virtual Result<std::int64_t> read(void *out, std::int64_t maxFrames) = 0;
+
+    // Moves so that the next read starts exactly at this frame (clamped to the track).
+    virtual Status seekToFrame(std::int64_t frame) = 0;
+    // The frame index of the next frame read() will give.
+    [[nodiscard]] virtual std::int64_t position() const = 0;
+};
+
+} // namespace listra::media
