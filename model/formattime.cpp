@@ -1,5 +1,6 @@
 #include "model/formattime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,8 +14,8 @@ QString formatTime(double seconds, int decimals, int width)
         decimals = 0;
     if (decimals > 18)
         decimals = 18;
-    if (width < 0)
-        width = 0;
+    // Callers ask for two or three characters; a wider field is cut to keep the text short.
+    width = std::clamp(width, 0, 40);
     std::int64_t scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
@@ -30,7 +31,7 @@ QString formatTime(double seconds, int decimals, int width)
     const std::int64_t secs = rest / scale;
     const std::int64_t fraction = v % scale;
 
-    char buffer[96];
+    char buffer[160];
     if (decimals == 0) {
         std::snprintf(buffer, sizeof buffer, "%*lld:%02lld", width, static_cast<long long>(minutes),
                       static_cast<long long>(secs));
