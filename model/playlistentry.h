@@ -1,0 +1,92 @@
+#pragma once
+
+#include "model/referencedate.h"
+#include "model/sidedocument.h"
+#include "model/timerangeset.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+namespace listra {
+
+class TextNoteSet;
+
+// One audio file of a session with its listening record. A reference type: the playlist, the
+// table, the player and the saved state share one object (PlaylistEntryPtr). Equality of entries
+// compares the file URL only; identity is the object.
+class PlaylistEntry final {
+public:
+    // Fails (nullptr) when the file cannot be opened as audio; the duration is learnt then.
+    static std::shared_ptr<PlaylistEntry> create(const QUrl &url);
+    // An entry decoded from a session file: the file is not opened.
+    explicit PlaylistEntry(const QUrl &url);
+    ~PlaylistEntry();
+    PlaylistEntry(const PlaylistEntry &) = delete;
+    PlaylistEntry &operator=(const PlaylistEntry &) = delete;
+
+    // The file. Moving the file replaces it; the bookmark, cached duration and notes set stay.
+    [[nodiscard]] const QUrl &url() const { return _url; }
+    void setUrl(const QUrl &url);
+
+    TimeRangeSetPtr currentTimeRangeSet;                        // current listening; may be null
+    TimeRangeSetPtr prevTimeRangeSet = std::make_shared<TimeRangeSet>(); // all earlier listenings
+    QList<double> _zeros;                                       // ascending
+    bool hasBeenCompleted = false;                              // counted as a play in this reading
+    QList<ReferenceDate> _playedDates;                          // oldest first
+    std::optional<QByteArray> storedBookmark;
+    std::optional<double> _cachedDuration;
+    std::optional<std::size_t> cachedTimeRangeIndex;
+    QList<SideDocument> _sideDocuments;
+    bool _isCheckmarked = false;
+    bool _inHistory = false;          // carried through the session file unchanged
+    bool _playedSinceHistory = false;
+
+    // Derived values.
+    [[nodiscard]] QString title() const;
+    [[nodiscard]] QString directory() const;             // with the directory prefix in force
+    [[nodiscard]] QString directory(const QString &prefix) const;
+    [[nodiscard]] std::optional<double> duration();     // opens the file once when not cached
+    [[nodiscard]] std::optional<qint64> ageSeconds() const;
+    [[nodiscard]] std::optional<qint64> ageSeconds(const ReferenceDate &now) const;
+    [[nodiscard]] double playedFraction(const TimeRangeSet &set);
+    TimeRangeSet &ensureCurrentTimeRangeSet();
+
+    // The notes of the file, read from its notes file the first time they are asked for.
+    TextNoteSet &noteSet();
+    [[nodiscard]] bool hasNoteSet() const { return _noteSet != nullptr; }
+
+    // Recording of the play position.
+    void beginRange(double time);
+    void record(double time);
+    void finishListening();
+    void finishListening(const ReferenceDate &now);
+
+    // Marks and record editing.
+    void addZero(double time);
+    void clearCurrentTimes();
+    void clearZeros();
+    void undoRecentPlay();
+    void undoRecentPlay(const ReferenceDate &now);
+    void setCheckmarked(bool value);
+
+    // Bumped on every change of any entry's URL, so caches keyed on names can tell.
+    [[nodiscard]] static quint64 urlChangeCount();
+
+    friend bool operator==(const PlaylistEntry &a, const PlaylistEntry &b) { return a._url == b._url; }
+
+private:
+    QUrl _url;
+    std::unique_ptr<TextNoteSet> _noteSet;
+};
+
+using PlaylistEntryPtr = std::shared_ptr<PlaylistEntry>;
+
+// The name of the file without a trailing ".mp3" (exact, case-sensitive), as titles show it.
+QString titleForFileName(const QString &fileName);
+
+} // namespace listra

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace listra {
+
+// The user-defaults keys of the application, read and written through QSettings
+// (organisation "org.listra", application "Listra"). Nothing is registered as a default: an
+// unset number reads as 0 and each reader applies its own floor.
+class Preferences final {
+public:
+    static Preferences &shared();
+
+    const QString restSoundAttenuationKey = QStringLiteral("breaksoundAttenuation");
+    const QString directoryPrefixKey = QStringLiteral("directoryPrefix");
+    const QString timerDurationKey = QStringLiteral("timerDuration");
+
+    [[nodiscard]] double timerDurationMinutes() const;     // max(1, stored)
+    [[nodiscard]] float restSoundAttenuation() const;      // stored, 0 when unset
+    [[nodiscard]] std::optional<QString> directoryPrefix() const;
+
+    // The directory prefix of the session the application has open (none when the session has
+    // none of its own); entries' folder texts use it before the user default.
+    void setSessionDirectoryPrefix(std::optional<QString> prefix) { _sessionPrefix = std::move(prefix); }
+    // The prefix in force: the session's own, else the user default, else empty.
+    [[nodiscard]] QString directoryPrefixInForce() const;
+
+private:
+    Preferences() = default;
+    std::optional<QString> _sessionPrefix;
+};
+
+} // namespace listra
