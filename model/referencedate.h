@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <cmath>
 
@@ -22,7 +21,7 @@ struct ReferenceDate {
     [[nodiscard]] QDateTime toDateTime() const
     {
         return QDateTime::fromMSecsSinceEpoch(referenceEpochMs + qint64(std::floor(secondsSince2001 * 1000.0)),
-                                              QTimeZone::UTC);
+                                              Qt::UTC);
     }
 
     friend bool operator==(const ReferenceDate &, const ReferenceDate &) = default;
