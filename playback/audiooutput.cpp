@@ -1,0 +1,175 @@
+#include "playback/audiooutput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace listra {
+
+namespace {
+constexpr int wantedBlockFrames = 512;
+}
+
+class AudioOutput::Impl {
+public:
+    std::mutex mixMutex;
+    std::vector<AudioSource *> sources;
+    std::vector<float> scratch;
+    Tap tap;
+    std::once_flag started;
+    SDL_AudioDeviceID device = 0;
+    int blockFrames = wantedBlockFrames;
+
+    // The stand-in clock when there is no device.
+    std::thread clock;
+    std::mutex clockMutex;
+    std::condition_variable clockWake;
+    bool clockQuit = false;
+
+    void start();
+    void stop();
+    void mix(float *out, int frames);
+    void runClock();
+
+    static void callback(void *userdata, Uint8 *stream, int length)
+    {
+        auto *self = static_cast<Impl *>(userdata);
+        self->mix(reinterpret_cast<float *>(stream), length / static_cast<int>(channels * sizeof(float)));
+    }
+};
+
+void AudioOutput::Impl::start()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("Audio output unavailable: %s\n", SDL_GetError());
+        std::fflush(stdout);
+    } else {
+        SDL_AudioSpec want{};
+        want.freq = sampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = channels;
+        want.samples = wantedBlockFrames;
+        want.callback = &Impl::callback;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device == 0) {
+            std::printf("Audio output unavailable: %s\n", SDL_GetError());
+            std::fflush(stdout);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        } else {
+            blockFrames = have.samples > 0 ? have.samples : wantedBlockFrames;
+            SDL_PauseAudioDevice(device, 0);
+            return;
+        }
+    }
+    clock = std::thread([this] { runClock(); });
+}
+
+void AudioOutput::Impl::stop()
+{
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
+        device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (clock.joinable()) {
+        {
+            std::lock_guard guard(clockMutex);
+            clockQuit = true;
+        }
+        clockWake.notify_all();
+        clock.join();
+    }
+}
+
+void AudioOutput::Impl::runClock()
+{
+    using namespace std::chrono;
+    std::vector<float> block(static_cast<std::size_t>(blockFrames) * channels);
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(double(blockFrames) / sampleRate));
+    auto next = steady_clock::now();
+    std::unique_lock guard(clockMutex);
+    while (!clockQuit) {
+        next += period;
+        if (clockWake.wait_until(guard, next, [this] { return clockQuit; }))
+            break;
+        guard.unlock();
+        mix(block.data(), blockFrames);
+        guard.lock();
+    }
+}
+
+void AudioOutput::Impl::mix(float *out, int frames)
+{
+    std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
+    std::lock_guard guard(mixMutex);
+    for (AudioSource *source : sources) {
+        const RenderedBlock block = source->render(out, frames);
+        if (tap && block.frames > 0)
+            tap(source, block);
+    }
+    for (int i = 0; i < frames * channels; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+AudioOutput &AudioOutput::shared()
+{
+    static AudioOutput output;
+    return output;
+}
+
+AudioOutput::AudioOutput() : _impl(std::make_unique<Impl>()) {}
+
+AudioOutput::~AudioOutput()
+{
+    _impl->stop();
+}
+
+void AudioOutput::add(AudioSource *source)
+{
+    std::call_once(_impl->started, [this] { _impl->start(); });
+    std::lock_guard guard(_impl->mixMutex);
+    if (std::find(_impl->sources.begin(), _impl->sources.end(), source) == _impl->sources.end())
+        _impl->sources.push_back(source);
+}
+
+void AudioOutput::remove(AudioSource *source)
+{
+    std::lock_guard guard(_impl->mixMutex);
+    std::erase(_impl->sources, source);
+}
+
+std::unique_lock<std::mutex> AudioOutput::lock()
+{
+    return std::unique_lock(_impl->mixMutex);
+}
+
+double AudioOutput::latencySeconds() const
+{
+    return static_cast<double>(_impl->blockFrames) / sampleRate;
+}
+
+int AudioOutput::blockFrames() const
+{
+    return _impl->blockFrames;
+}
+
+bool AudioOutput::hasDevice() const
+{
+    return _impl->device != 0;
+}
+
+void AudioOutput::setTap(Tap tap)
+{
+    std::lock_guard guard(_impl->mixMutex);
+    _impl->tap = std::move(tap);
+}
+
+} // namespace listra

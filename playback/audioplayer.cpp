@@ -1,0 +1,421 @@
+#include "playback/audioplayer.h"
+
+#include "playback/audiooutput.h"
+#include "playback/audioplayerdelegate.h"
+#include "playback/pcmreader.h"
+#include "playback/timestretcher.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace listra {
+
+namespace {
+constexpr int channels = PcmReader::channels;
+constexpr double sampleRate = PcmReader::sampleRate;
+constexpr std::int64_t ringCapacityFrames = 32768;  // about 0.75 s ahead of the output
+constexpr std::int64_t decodeChunkFrames = 2048;
+constexpr int feedChunkFrames = 1024;
+
+std::int64_t nowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+// Everything the three threads share: the main thread (control), the decoding thread (fills
+// the ring) and the audio thread (render). The ring and the seek request are guarded by
+// ringMutex; the position snapshot by positionMutex; the render-only fields are touched by the
+// audio thread alone, or by others while they hold the output lock.
+class AudioPlayer::Engine {
+public:
+    explicit Engine(std::unique_ptr<PcmReader> reader)
+        : reader(std::move(reader)), ring(static_cast<std::size_t>(ringCapacityFrames) * channels),
+          stretcher(PcmReader::sampleRate, channels)
+    {
+    }
+
+    std::unique_ptr<PcmReader> reader;  // decoding thread only, once it runs
+    std::thread decoding;
+
+    std::mutex ringMutex;
+    std::condition_variable ringChanged;
+    std::vector<float> ring;
+    std::int64_t ringHead = 0;          // frame index into ring of the oldest frame
+    std::int64_t ringCount = 0;
+    std::int64_t ringStartFrame = 0;    // source frame of the oldest frame
+    std::uint64_t generation = 0;       // bumped by every seek
+    bool seekPending = false;
+    std::int64_t seekTarget = 0;
+    bool decodeEnded = false;
+    bool decodeFailed = false;
+    bool quit = false;
+
+    // Render-only state.
+    TimeStretcher stretcher;
+    std::uint64_t renderGeneration = ~std::uint64_t{0};
+    bool flushed = false;
+    bool drained = false;       // the last frame went out in the previous block
+    bool endPosted = false;
+    float appliedVolume = 1.0f;
+    std::vector<float> chunk = std::vector<float>(static_cast<std::size_t>(feedChunkFrames) * channels);
+    std::vector<float> block;
+
+    std::atomic<bool> playing{false};
+    std::atomic<float> effectiveRate{1.0f};
+    std::atomic<float> volume{1.0f};
+    std::atomic<quint64> session{0};
+
+    std::mutex positionMutex;
+    bool positionValid = false;
+    double startSeconds = 0;       // where the sound starts after the last seek
+    double blockStartSeconds = 0;
+    double blockEndSeconds = 0;
+    double blockRate = 1.0;
+    std::int64_t blockTimeNs = 0;
+
+    void runDecoding(AudioPlayer *player);
+    int popFrames(float *out, int maxFrames);
+    void pushFrames(const float *frames, std::int64_t count);
+};
+
+int AudioPlayer::Engine::popFrames(float *out, int maxFrames)
+{
+    const std::int64_t n = std::min<std::int64_t>(maxFrames, ringCount);
+    for (std::int64_t i = 0; i < n;) {
+        const std::int64_t run = std::min(n - i, ringCapacityFrames - ringHead);
+        std::memcpy(out + i * channels, ring.data() + ringHead * channels,
+                    static_cast<std::size_t>(run * channels) * sizeof(float));
+        ringHead = (ringHead + run) % ringCapacityFrames;
+        i += run;
+    }
+    ringCount -= n;
+    ringStartFrame += n;
+    return static_cast<int>(n);
+}
+
+void AudioPlayer::Engine::pushFrames(const float *frames, std::int64_t count)
+{
+    std::int64_t tail = (ringHead + ringCount) % ringCapacityFrames;
+    for (std::int64_t i = 0; i < count;) {
+        const std::int64_t run = std::min(count - i, ringCapacityFrames - tail);
+        std::memcpy(ring.data() + tail * channels, frames + i * channels,
+                    static_cast<std::size_t>(run * channels) * sizeof(float));
+        tail = (tail + run) % ringCapacityFrames;
+        i += run;
+    }
+    ringCount += count;
+}
+
+void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
+{
+    std::vector<float> buffer(static_cast<std::size_t>(decodeChunkFrames) * channels);
+    std::unique_lock guard(ringMutex);
+    for (;;) {
+        ringChanged.wait(guard, [this] {
+            return quit || seekPending || (!decodeEnded && ringCount <= ringCapacityFrames - decodeChunkFrames);
+        });
+        if (quit)
+            return;
+        const std::uint64_t myGeneration = generation;
+        QString failure;
+        if (seekPending) {
+            seekPending = false;
+            const std::int64_t target = seekTarget;
+            guard.unlock();
+            const Status sought = reader->seekToFrame(target);
+            if (!sought.ok())
+                failure = sought.errorMessage();
+            guard.lock();
+            if (generation != myGeneration)
+                continue;
+        }
+        std::int64_t got = 0;
+        if (failure.isEmpty()) {
+            guard.unlock();
+            auto result = reader->read(buffer.data(), decodeChunkFrames);
+            guard.lock();
+            if (generation != myGeneration || seekPending)
+                continue;  // a seek came in meanwhile: this audio is from the old place
+            if (result)
+                got = *result;
+            else
+                failure = result.errorMessage();
+        }
+        if (!failure.isEmpty()) {
+            decodeEnded = true;
+            decodeFailed = true;
+            const quint64 at = session.load();
+            QMetaObject::invokeMethod(player, [player, at, failure] { player->decodeFailed(at, failure); },
+                                      Qt::QueuedConnection);
+        } else if (got == 0) {
+            decodeEnded = true;
+        } else {
+            pushFrames(buffer.data(), got);
+        }
+    }
+}
+
+Result<std::unique_ptr<AudioPlayer>> AudioPlayer::create(const QString &localPath)
+{
+    const QFileInfo info(localPath);
+    if (!info.exists())
+        return Error{QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
+                         .arg(info.fileName())};
+    if (info.isDir())
+        return Error{QStringLiteral("The file “%1” couldn’t be opened because it is a folder.").arg(info.fileName())};
+    if (!info.isReadable())
+        return Error{QStringLiteral("The file “%1” couldn’t be opened because you don’t have permission to view it.")
+                         .arg(info.fileName())};
+    auto reader = PcmReader::open(info.absoluteFilePath());
+    if (!reader)
+        return reader.error();
+    return std::unique_ptr<AudioPlayer>(new AudioPlayer(std::make_unique<Engine>(std::move(reader).value())));
+}
+
+AudioPlayer::AudioPlayer(std::unique_ptr<Engine> engine) : _engine(std::move(engine))
+{
+    _duration = _engine->reader->durationSeconds();
+    _engine->decoding = std::thread([this] { _engine->runDecoding(this); });
+}
+
+AudioPlayer::~AudioPlayer()
+{
+    if (_registered)
+        AudioOutput::shared().remove(this);
+    {
+        std::lock_guard guard(_engine->ringMutex);
+        _engine->quit = true;
+    }
+    _engine->ringChanged.notify_all();
+    _engine->decoding.join();
+}
+
+void AudioPlayer::issueSeek(double seconds)
+{
+    const std::int64_t total = _engine->reader->totalFrames();
+    const std::int64_t frame = std::clamp<std::int64_t>(std::llround(std::max(0.0, seconds) * sampleRate), 0, total);
+    // With the output held, no block is half rendered from the old place.
+    auto output = AudioOutput::shared().lock();
+    {
+        std::lock_guard guard(_engine->ringMutex);
+        ++_engine->generation;
+        _engine->ringHead = 0;
+        _engine->ringCount = 0;
+        _engine->ringStartFrame = frame;
+        _engine->decodeEnded = false;
+        _engine->decodeFailed = false;
+        _engine->seekPending = true;
+        _engine->seekTarget = frame;
+    }
+    _engine->ringChanged.notify_all();
+    {
+        std::lock_guard guard(_engine->positionMutex);
+        _engine->positionValid = false;
+        _engine->startSeconds = static_cast<double>(frame) / sampleRate;
+    }
+    _engine->drained = false;
+    _engine->endPosted = false;
+    ++_engine->session;
+    _seekBeforePlay = false;
+}
+
+void AudioPlayer::prepareToPlay()
+{
+    if (_seekBeforePlay && !isPlaying())
+        issueSeek(_stoppedTime);
+}
+
+bool AudioPlayer::play()
+{
+    if (isPlaying())
+        return true;
+    if (!_registered) {
+        AudioOutput::shared().add(this);
+        _registered = true;
+    }
+    if (_seekBeforePlay)
+        issueSeek(_stoppedTime);
+    auto output = AudioOutput::shared().lock();
+    _engine->appliedVolume = _volume;
+    _engine->drained = false;
+    _engine->endPosted = false;
+    ++_engine->session;
+    _engine->playing = true;
+    return true;
+}
+
+void AudioPlayer::stop()
+{
+    if (!isPlaying())
+        return;
+    auto output = AudioOutput::shared().lock();
+    _stoppedTime = currentTime();
+    _engine->playing = false;
+    ++_engine->session;
+    _seekBeforePlay = true;
+}
+
+bool AudioPlayer::isPlaying() const
+{
+    return _engine->playing.load();
+}
+
+double AudioPlayer::currentTime() const
+{
+    if (!isPlaying())
+        return _stoppedTime;
+    std::lock_guard guard(_engine->positionMutex);
+    if (!_engine->positionValid)
+        return _engine->startSeconds;
+    const double sinceBlock = static_cast<double>(nowNanoseconds() - _engine->blockTimeNs) / 1e9;
+    const double latency = AudioOutput::shared().latencySeconds();
+    const double heard = _engine->blockStartSeconds + (sinceBlock - latency) * _engine->blockRate;
+    return std::clamp(heard, _engine->startSeconds, std::max(_engine->startSeconds, std::min(_engine->blockEndSeconds, _duration)));
+}
+
+void AudioPlayer::setCurrentTime(double seconds)
+{
+    if (!std::isfinite(seconds))
+        seconds = 0;
+    seconds = std::clamp(seconds, 0.0, std::max(0.0, _duration));
+    _stoppedTime = seconds;
+    issueSeek(seconds);
+}
+
+void AudioPlayer::setRate(float rate)
+{
+    if (!std::isfinite(rate))
+        return;
+    _rate = std::clamp(rate, minimumRate, maximumRate);
+    _engine->effectiveRate = _enableRate ? _rate : 1.0f;
+}
+
+void AudioPlayer::setEnableRate(bool enable)
+{
+    _enableRate = enable;
+    _engine->effectiveRate = _enableRate ? _rate : 1.0f;
+}
+
+void AudioPlayer::setVolume(float volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    _volume = std::clamp(volume, 0.0f, 1.0f);
+    _engine->volume = _volume;
+}
+
+RenderedBlock AudioPlayer::render(float *mix, int frames)
+{
+    Engine &e = *_engine;
+    if (!e.playing.load() || e.endPosted)
+        return {};
+    if (e.drained) {
+        // The last frames went out one block ago and have now been heard.
+        e.endPosted = true;
+        const quint64 at = e.session.load();
+        bool failed;
+        {
+            std::lock_guard guard(e.ringMutex);
+            failed = e.decodeFailed;
+        }
+        QMetaObject::invokeMethod(this, [this, at, failed] { endReached(at, !failed); }, Qt::QueuedConnection);
+        return {};
+    }
+
+    bool sourceDone = false;
+    {
+        std::lock_guard guard(e.ringMutex);
+        if (e.generation != e.renderGeneration) {
+            e.renderGeneration = e.generation;
+            e.stretcher.reset(e.ringStartFrame);
+            e.flushed = false;
+            std::lock_guard position(e.positionMutex);
+            e.positionValid = false;
+        }
+        e.stretcher.setRate(e.effectiveRate.load());
+        while (e.stretcher.available() < frames) {
+            const int n = e.popFrames(e.chunk.data(), feedChunkFrames);
+            if (n > 0) {
+                e.stretcher.put(e.chunk.data(), n);
+                continue;
+            }
+            if (e.decodeEnded && !e.flushed) {
+                e.stretcher.flush();
+                e.flushed = true;
+                continue;
+            }
+            break;
+        }
+        sourceDone = e.decodeEnded && e.ringCount == 0;
+    }
+    e.ringChanged.notify_one();
+
+    e.block.resize(static_cast<std::size_t>(frames) * channels);
+    const double startFrame = e.stretcher.sourceFrameOfNextOutput();
+    const int n = e.stretcher.receive(e.block.data(), frames);
+    const double endFrame = e.stretcher.sourceFrameOfNextOutput();
+    if (sourceDone && e.stretcher.available() == 0 && n < frames)
+        e.drained = true;
+    if (n == 0)
+        return {};
+
+    // Ramp the volume across the block so that a change never clicks.
+    const float target = e.volume.load();
+    const float from = e.appliedVolume;
+    const float step = (target - from) / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        const float gain = from + step * static_cast<float>(i + 1);
+        mix[2 * i] += e.block[2 * i] * gain;
+        mix[2 * i + 1] += e.block[2 * i + 1] * gain;
+    }
+    e.appliedVolume = target;
+
+    const double startSeconds = startFrame / sampleRate;
+    const double endSeconds = std::max(startSeconds, endFrame / sampleRate);
+    {
+        std::lock_guard position(e.positionMutex);
+        e.blockStartSeconds = std::max(startSeconds, e.startSeconds);
+        e.blockEndSeconds = std::max(endSeconds, e.startSeconds);
+        e.blockRate = e.stretcher.stretching() ? e.stretcher.rate() : 1.0;
+        e.blockTimeNs = nowNanoseconds();
+        e.positionValid = true;
+    }
+    return {n, startSeconds, endSeconds};
+}
+
+void AudioPlayer::endReached(quint64 session, bool successfully)
+{
+    if (session != _engine->session.load() || !isPlaying())
+        return;
+    {
+        auto output = AudioOutput::shared().lock();
+        _engine->playing = false;
+        ++_engine->session;
+    }
+    _stoppedTime = _duration;
+    _seekBeforePlay = true;
+    if (_delegate)
+        _delegate->audioPlayerDidFinishPlaying(*this, successfully);
+}
+
+void AudioPlayer::decodeFailed(quint64 session, const QString &message)
+{
+    Q_UNUSED(session);
+    if (_delegate)
+        _delegate->audioPlayerDecodeErrorDidOccur(*this, Error{message});
+}
+
+} // namespace listra

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "common/result.h"
+#include "playback/audiosource.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace listra {
+
+class AudioPlayerDelegate;
+
+// Plays one local audio file through the shared output: decoding runs on a thread of its own
+// into a buffer the output reads from, and a pitch-preserving time-stretch sits between the two
+// when the rate is not 1. Controlled from the thread it lives in; the delegate hears about the
+// end of the file and decode errors there.
+class AudioPlayer final : public QObject, private AudioSource {
+    Q_OBJECT
+public:
+    static constexpr float minimumRate = 0.5f;
+    static constexpr float maximumRate = 2.0f;
+
+    // Fails with a readable text when the file is missing, unreadable or not audio.
+    static Result<std::unique_ptr<AudioPlayer>> create(const QString &localPath);
+    ~AudioPlayer() override;
+
+    // Fills the buffer from the current position so that play starts at once.
+    void prepareToPlay();
+    bool play();
+    // Stops the sound; the position stays where the sound was heard last.
+    void stop();
+    void pause() { stop(); }
+    [[nodiscard]] bool isPlaying() const;
+
+    // Seconds. While playing, the position of the sample being heard now.
+    [[nodiscard]] double currentTime() const;
+    void setCurrentTime(double seconds);
+    [[nodiscard]] double duration() const { return _duration; }
+
+    // Played at rate() only when enableRate is set; clamped to [minimumRate, maximumRate].
+    [[nodiscard]] float rate() const { return _rate; }
+    void setRate(float rate);
+    [[nodiscard]] bool enableRate() const { return _enableRate; }
+    void setEnableRate(bool enable);
+
+    [[nodiscard]] float volume() const { return _volume; }
+    void setVolume(float volume);
+
+    [[nodiscard]] AudioPlayerDelegate *delegate() const { return _delegate; }
+    void setDelegate(AudioPlayerDelegate *delegate) { _delegate = delegate; }
+
+    // The source this player renders as, as the output's tap names it.
+    [[nodiscard]] const AudioSource *outputSource() const { return this; }
+
+private:
+    class Engine;
+    explicit AudioPlayer(std::unique_ptr<Engine> engine);
+    RenderedBlock render(float *mix, int frames) override;
+    void issueSeek(double seconds);
+    void endReached(quint64 session, bool successfully);
+    void decodeFailed(quint64 session, const QString &message);
+
+    std::unique_ptr<Engine> _engine;
+    AudioPlayerDelegate *_delegate = nullptr;
+    double _duration = 0;
+    double _stoppedTime = 0;      // the position while not playing
+    bool _seekBeforePlay = true;  // the buffer does not start at _stoppedTime
+    float _rate = 1.0f;
+    bool _enableRate = false;
+    float _volume = 1.0f;
+    bool _registered = false;
+};
+
+} // namespace listra

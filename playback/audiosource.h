@@ -1,0 +1,21 @@
+#pragma once
+
+namespace listra {
+
+// What one source sent to the output in one block: how many frames, and the stretch of its
+// file (in seconds) those frames were made from.
+struct RenderedBlock {
+    int frames = 0;
+    double sourceStartSeconds = 0;
+    double sourceEndSeconds = 0;
+};
+
+// Something the output device mixes in. render runs on the audio thread with the output
+// locked; it adds (never overwrites) up to `frames` stereo float frames into mix.
+class AudioSource {
+public:
+    virtual ~AudioSource() = default;
+    virtual RenderedBlock render(float *mix, int frames) = 0;
+};
+
+} // namespace listra

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct _SDL_AudioStream;
+
+namespace listra {
+
+namespace media {
+class AudioDecoder;
+}
+
+// Decodes a local audio file into the engine's one format: interleaved 32-bit float stereo at
+// 44.1 kHz, converting rate and channels when the file has others. Frame indices and seconds
+// are in that format. Not thread-safe: one thread uses one reader.
+class PcmReader final {
+public:
+    static constexpr int sampleRate = 44100;
+    static constexpr int channels = 2;
+
+    static Result<std::unique_ptr<PcmReader>> open(const QString &localPath);
+    ~PcmReader();
+    PcmReader(const PcmReader &) = delete;
+    PcmReader &operator=(const PcmReader &) = delete;
+
+    [[nodiscard]] double durationSeconds() const { return _durationSeconds; }
+    [[nodiscard]] std::int64_t totalFrames() const;
+
+    // Up to maxFrames frames; 0 only at the end of the file.
+    Result<std::int64_t> read(float *out, std::int64_t maxFrames);
+    // The next frame read is the output frame at this index (clamped to the file).
+    Status seekToFrame(std::int64_t frame);
+
+private:
+    explicit PcmReader(std::unique_ptr<media::AudioDecoder> decoder);
+
+    std::unique_ptr<media::AudioDecoder> _decoder;
+    _SDL_AudioStream *_converter = nullptr; // null when the file is already in the engine format
+    int _sourceRate = 0;
+    int _sourceChannels = 0;
+    double _durationSeconds = 0;
+    bool _decoderDone = false;
+    std::int64_t _skipFrames = 0; // converter output to drop after a seek
+    std::vector<float> _scratch;
+};
+
+} // namespace listra
