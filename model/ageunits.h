@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace listra {
+
+// The unit in which entry ages are shown; stored by its raw text.
+enum class AgeUnits { months, weeks, days, hours };
+
+[[nodiscard]] QString rawText(AgeUnits units);
+[[nodiscard]] std::optional<AgeUnits> ageUnitsFromRawText(const QString &text);
+// An average Gregorian month for months; a week is 604800 s.
+[[nodiscard]] float secondsPerUnit(AgeUnits units);
+
+} // namespace listra

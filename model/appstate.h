@@ -1,0 +1,34 @@
+#pragma once
+
+#include "model/playlist.h"
+#include "model/timerangeset.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <optional>
+
+namespace listra {
+
+// What the state file restores between runs: the open session, the current entry, where
+// playback stood and the current listening of that entry.
+struct AppState {
+    std::optional<QUrl> playlistURL;
+    double currentTime = 0;
+    std::optional<qint64> currentEntryIndex;
+    TimeRangeSetPtr currentTimeRangeSet; // the current entry's own set, shared
+    std::optional<QList<double>> zeros;
+
+    AppState() = default;
+    // The state to save for the session at playlistURL (none for an unsaved session).
+    AppState(double currentTime, std::optional<QUrl> playlistURL, const Playlist &playlist);
+};
+
+// The state file, $XDG_DATA_HOME/org.listra.Listra/state.plist; its folder is made on first need.
+QString stateFileLocation();
+// Writes the state for the session, or removes the state file when the session has no file.
+Status saveAppState(const AppState &state, const QString &path = stateFileLocation());
+// A missing, unreadable or undecodable file counts as no saved state.
+std::optional<AppState> readAppState(const QString &path = stateFileLocation());
+
+} // namespace listra

@@ -1,0 +1,257 @@
+#include "model/playlist.h"
+
+#include "model/preferences.h"
+#include "model/sessioncodec.h"
+#include "model/fileio.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace listra {
+
+namespace {
+
+// Ordinal order by Unicode code points. UTF-16 code units sort differently only where surrogate
+// pairs meet characters from U+E000 up, so those units are shifted before comparing.
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = char16_t(x >= 0xE000 ? x - 0x800 : x + 0x2000);
+            y = char16_t(y >= 0xE000 ? y - 0x800 : y + 0x2000);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+template <typename Key>
+void stableSortByKey(QList<PlaylistEntryPtr> &items, Key key)
+{
+    // Keys are computed once per entry rather than at every comparison.
+    QList<std::pair<QString, PlaylistEntryPtr>> keyed;
+    keyed.reserve(items.size());
+    for (const PlaylistEntryPtr &entry : std::as_const(items))
+        keyed.append({key(*entry), entry});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return codePointLess(a.first, b.first); });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        items[i] = std::move(keyed[i].second);
+}
+
+} // namespace
+
+QList<PlaylistEntryPtr> &Playlist::mutableItems()
+{
+    itemsChanged();
+    return _items;
+}
+
+void Playlist::setItems(QList<PlaylistEntryPtr> items)
+{
+    _items = std::move(items);
+    itemsChanged();
+}
+
+void Playlist::setFilterText(const QString &text)
+{
+    if (text == _filterText)
+        return;
+    _filterText = text;
+    itemsChanged();
+}
+
+QString Playlist::directoryPrefix() const
+{
+    if (_directoryPrefix)
+        return *_directoryPrefix;
+    return Preferences::shared().directoryPrefix().value_or(QString());
+}
+
+const QList<PlaylistEntryPtr> &Playlist::filteredItems() const
+{
+    if (_filterText.isEmpty())
+        return _items;
+    const quint64 urlChanges = PlaylistEntry::urlChangeCount();
+    if (_filterValid && _filterUrlChanges == urlChanges)
+        return _filtered;
+    const QString f = _filterText.toLower();
+    _filtered.clear();
+    for (const PlaylistEntryPtr &entry : _items) {
+        if (entry->title().toLower().contains(f))
+            _filtered.append(entry);
+    }
+    _filterValid = true;
+    _filterUrlChanges = urlChanges;
+    return _filtered;
+}
+
+double Playlist::checkmarkedDuration()
+{
+    double sum = 0;
+    for (const PlaylistEntryPtr &entry : std::as_const(_items)) {
+        if (entry->_isCheckmarked)
+            sum += entry->duration().value_or(0.0);
+    }
+    return sum;
+}
+
+QString Playlist::ageText(const PlaylistEntry &entry) const
+{
+    return ageText(entry, ReferenceDate::now());
+}
+
+QString Playlist::ageText(const PlaylistEntry &entry, const ReferenceDate &now) const
+{
+    const std::optional<qint64> age = entry.ageSeconds(now);
+    if (!age)
+        return QString();
+    // Single precision on purpose: ages are rounded to whole units, halves up.
+    const float value = float(*age) / secondsPerUnit(ageUnits()) + 0.5f;
+    return QString::number(static_cast<qint64>(value));
+}
+
+qsizetype Playlist::indexOfUrl(const QUrl &url) const
+{
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        if (_items[i]->url() == url)
+            return i;
+    }
+    return -1;
+}
+
+void Playlist::add(const QUrl &url, const PlaylistEntry *before)
+{
+    const qsizetype existing = indexOfUrl(url);
+    PlaylistEntryPtr entry;
+    if (existing >= 0) {
+        entry = _items[existing];
+        _items.removeAt(existing);
+    } else {
+        entry = PlaylistEntry::create(url);
+        if (!entry)
+            return;
+    }
+    qsizetype at = _items.size();
+    if (before) {
+        const qsizetype beforeIndex = indexOfUrl(before->url());
+        if (beforeIndex >= 0)
+            at = beforeIndex;
+    }
+    _items.insert(at, std::move(entry));
+    itemsChanged();
+    dirty = true;
+}
+
+void Playlist::moveRows(const QSet<qsizetype> &indexes, qsizetype to)
+{
+    QList<PlaylistEntryPtr> before, moved, after;
+    for (qsizetype i = 0; i < _items.size(); ++i) {
+        if (indexes.contains(i))
+            moved.append(_items[i]);
+        else if (i < to)
+            before.append(_items[i]);
+        else
+            after.append(_items[i]);
+    }
+    _items = before + moved + after;
+    itemsChanged();
+}
+
+void Playlist::sortByTitle()
+{
+    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().fileName(); });
+    itemsChanged();
+    dirty = true;
+}
+
+void Playlist::sortByDirectory()
+{
+    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().toLocalFile(); });
+    itemsChanged();
+    dirty = true;
+}
+
+void Playlist::sortByAge()
+{
+    sortByAge(ReferenceDate::now());
+}
+
+void Playlist::sortByAge(const ReferenceDate &now)
+{
+    QList<std::pair<std::optional<qint64>, PlaylistEntryPtr>> keyed;
+    keyed.reserve(_items.size());
+    for (const PlaylistEntryPtr &entry : std::as_const(_items))
+        keyed.append({entry->ageSeconds(now), entry});
+    // Never played first, then the oldest play first.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        if (!a.first || !b.first)
+            return !a.first && b.first;
+        return *a.first > *b.first;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        _items[i] = std::move(keyed[i].second);
+    itemsChanged();
+    dirty = true;
+}
+
+void Playlist::sortCheckedFirst()
+{
+    std::stable_partition(_items.begin(), _items.end(),
+                          [](const PlaylistEntryPtr &entry) { return entry->_isCheckmarked; });
+    itemsChanged();
+    dirty = true;
+}
+
+void Playlist::clear()
+{
+    _items.clear();
+    currentEntry.reset();
+    itemsChanged();
+    dirty = true;
+}
+
+bool Playlist::moveToHistoryIfCompleted(qsizetype index)
+{
+    if (!automaticallyMoveToHistory.value_or(false))
+        return false;
+    const QList<PlaylistEntryPtr> &rows = filteredItems();
+    if (index < 0 || index >= rows.size() || !rows[index]->hasBeenCompleted)
+        return false;
+    rows[index]->_isCheckmarked = false;
+    return true;
+}
+
+Result<PlaylistPtr> Playlist::load(const QString &path)
+{
+    Result<QByteArray> bytes = readWholeFile(path);
+    if (!bytes)
+        return bytes.error();
+    Result<PlaylistPtr> playlist = decodeSession(*bytes);
+    if (!playlist)
+        return playlist.error();
+    // Every reading of a session starts a new listening.
+    for (const PlaylistEntryPtr &entry : (*playlist)->items())
+        entry->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+    return playlist;
+}
+
+Status Playlist::save(const QString &path)
+{
+    url = QUrl::fromLocalFile(path);
+    _currentItem = currentEntry ? indexOfUrl(currentEntry->url()) : -1;
+    const QByteArray bytes = encodeSession(*this);
+    Status written = writeWholeFileAtomically(path, bytes);
+    if (!written)
+        return written;
+    dirty = false;
+    return {};
+}
+
+} // namespace listra

@@ -1,0 +1,198 @@
+#include "model/playlistentry.h"
+
+#include "media/audioprobe.h"
+#include "model/preferences.h"
+#include "model/textnoteset.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace listra {
+
+namespace {
+std::atomic<quint64> urlChanges{0};
+
+constexpr double zeroSpacingSeconds = 3.0;
+constexpr qint64 recentPlaySeconds = 4 * 3600;
+} // namespace
+
+QString titleForFileName(const QString &fileName)
+{
+    if (fileName.endsWith(QLatin1String(".mp3"), Qt::CaseSensitive))
+        return fileName.chopped(4);
+    return fileName;
+}
+
+std::shared_ptr<PlaylistEntry> PlaylistEntry::create(const QUrl &url)
+{
+    const Result<double> duration = media::probeDurationSeconds(url.toLocalFile());
+    if (!duration)
+        return nullptr;
+    auto entry = std::make_shared<PlaylistEntry>(url);
+    entry->_cachedDuration = *duration;
+    return entry;
+}
+
+PlaylistEntry::PlaylistEntry(const QUrl &url) : _url(url) {}
+
+PlaylistEntry::~PlaylistEntry() = default;
+
+void PlaylistEntry::setUrl(const QUrl &url)
+{
+    _url = url;
+    urlChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 PlaylistEntry::urlChangeCount()
+{
+    return urlChanges.load(std::memory_order_relaxed);
+}
+
+QString PlaylistEntry::title() const
+{
+    return titleForFileName(_url.fileName());
+}
+
+QString PlaylistEntry::directory() const
+{
+    return directory(Preferences::shared().directoryPrefixInForce());
+}
+
+QString PlaylistEntry::directory(const QString &prefix) const
+{
+    QString path = _url.toLocalFile();
+    const QString name = _url.fileName();
+    if (path.endsWith(name))
+        path.chop(name.size());
+    const QString lead = prefix + QLatin1Char('/');
+    if (path.startsWith(lead))
+        path.remove(0, lead.size());
+    return path;
+}
+
+std::optional<double> PlaylistEntry::duration()
+{
+    if (_cachedDuration)
+        return _cachedDuration;
+    const Result<double> probed = media::probeDurationSeconds(_url.toLocalFile());
+    if (!probed)
+        return std::nullopt;
+    _cachedDuration = *probed;
+    return _cachedDuration;
+}
+
+std::optional<qint64> PlaylistEntry::ageSeconds() const
+{
+    return ageSeconds(ReferenceDate::now());
+}
+
+std::optional<qint64> PlaylistEntry::ageSeconds(const ReferenceDate &now) const
+{
+    if (_playedDates.isEmpty())
+        return std::nullopt;
+    return static_cast<qint64>(now.secondsSince2001 - _playedDates.last().secondsSince2001);
+}
+
+double PlaylistEntry::playedFraction(const TimeRangeSet &set)
+{
+    const double d = duration().value_or(0.0);
+    if (d > 0.001)
+        return set.coveredTime() / d;
+    return 0.0;
+}
+
+TimeRangeSet &PlaylistEntry::ensureCurrentTimeRangeSet()
+{
+    if (!currentTimeRangeSet)
+        currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+    return *currentTimeRangeSet;
+}
+
+TextNoteSet &PlaylistEntry::noteSet()
+{
+    if (!_noteSet)
+        _noteSet = std::make_unique<TextNoteSet>(_url);
+    return *_noteSet;
+}
+
+void PlaylistEntry::beginRange(double time)
+{
+    TimeRangeSet &set = ensureCurrentTimeRangeSet();
+    const std::optional<std::size_t> containing = set.rangeIndexContaining(time);
+    cachedTimeRangeIndex = containing ? *containing : set.addRange(time, time, 0);
+}
+
+void PlaylistEntry::record(double time)
+{
+    if (cachedTimeRangeIndex && currentTimeRangeSet
+        && currentTimeRangeSet->extendRange(*cachedTimeRangeIndex, time))
+        return;
+    beginRange(time);
+}
+
+void PlaylistEntry::finishListening()
+{
+    finishListening(ReferenceDate::now());
+}
+
+void PlaylistEntry::finishListening(const ReferenceDate &now)
+{
+    TextNoteSet &notes = noteSet();
+    if (notes.altered)
+        (void)notes.save(); // a failure is reported by the set and retried next time
+    if (!currentTimeRangeSet)
+        return;
+    std::size_t h = 0;
+    for (const TimeRange &range : currentTimeRangeSet->ranges)
+        h = prevTimeRangeSet->addRange(range.start, range.end, h);
+    if (playedFraction(*currentTimeRangeSet) > 0.5 && !hasBeenCompleted) {
+        _playedDates.append(now);
+        hasBeenCompleted = true;
+        _playedSinceHistory = true;
+    }
+}
+
+void PlaylistEntry::addZero(double time)
+{
+    QList<double> kept;
+    kept.reserve(_zeros.size() + 1);
+    for (double zero : std::as_const(_zeros)) {
+        if (std::fabs(zero - time) > zeroSpacingSeconds)
+            kept.append(zero);
+    }
+    kept.append(time);
+    std::sort(kept.begin(), kept.end());
+    _zeros = std::move(kept);
+}
+
+void PlaylistEntry::clearCurrentTimes()
+{
+    ensureCurrentTimeRangeSet().ranges.clear();
+}
+
+void PlaylistEntry::clearZeros()
+{
+    _zeros.clear();
+}
+
+void PlaylistEntry::undoRecentPlay()
+{
+    undoRecentPlay(ReferenceDate::now());
+}
+
+void PlaylistEntry::undoRecentPlay(const ReferenceDate &now)
+{
+    const std::optional<qint64> age = ageSeconds(now);
+    if (age && *age < recentPlaySeconds)
+        _playedDates.removeLast();
+}
+
+void PlaylistEntry::setCheckmarked(bool value)
+{
+    _isCheckmarked = value;
+    if (value)
+        _playedSinceHistory = false;
+}
+
+} // namespace listra

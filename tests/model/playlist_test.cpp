@@ -1,0 +1,150 @@
+#include "model/playlist.h"
+
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+PlaylistEntryPtr entry(const QString &path)
+{
+    auto e = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
+    e->_cachedDuration = 100;
+    return e;
+}
+
+QStringList titles(const QList<PlaylistEntryPtr> &items)
+{
+    QStringList out;
+    for (const PlaylistEntryPtr &e : items)
+        out << e->url().fileName();
+    return out;
+}
+
+Playlist playlistOf(const QStringList &names)
+{
+    Playlist p;
+    QList<PlaylistEntryPtr> items;
+    for (const QString &name : names)
+        items << entry(QStringLiteral("/m/") + name);
+    p.setItems(items);
+    return p;
+}
+
+TEST(Playlist, FilterMatchesTheTitleCaseInsensitively)
+{
+    Playlist p = playlistOf({"Lesson 12.mp3", "Lessons.txt", "a.mp3", "a.mp3.wav", "Other.mp3"});
+    EXPECT_EQ(&p.filteredItems(), &p.items());
+    p.setFilterText("LESSON");
+    EXPECT_EQ(titles(p.filteredItems()), QStringList({"Lesson 12.mp3", "Lessons.txt"}));
+    p.setFilterText("mp3");
+    EXPECT_EQ(titles(p.filteredItems()), QStringList({"a.mp3.wav"}));
+
+    // The cached list follows changes of the entries and of their files.
+    p.mutableItems().append(entry("/m/x.mp3.flac"));
+    EXPECT_EQ(titles(p.filteredItems()), QStringList({"a.mp3.wav", "x.mp3.flac"}));
+    p.items()[0]->setUrl(QUrl::fromLocalFile("/m/b.mp3.ogg"));
+    EXPECT_EQ(titles(p.filteredItems()), QStringList({"b.mp3.ogg", "a.mp3.wav", "x.mp3.flac"}));
+}
+
+TEST(Playlist, AgeTextRoundsToWholeUnitsInSinglePrecision)
+{
+    Playlist p;
+    auto e = entry("/m/a.mp3");
+    const ReferenceDate now{10'000'000};
+    EXPECT_EQ(p.ageText(*e, now), "");
+    struct Case {
+        std::optional<AgeUnits> units;
+        double ageSeconds;
+        const char *text;
+    } cases[] = {
+        {AgeUnits::days, 3 * 86400 + 11 * 3600, "3"},
+        {AgeUnits::days, 3 * 86400 + 12 * 3600, "4"},
+        {AgeUnits::hours, 29 * 60, "0"},
+        {AgeUnits::hours, 31 * 60, "1"},
+        {std::nullopt, 10 * 86400, "1"}, // weeks when unset
+        {AgeUnits::weeks, 11 * 86400, "2"},
+        {AgeUnits::months, 45 * 86400, "1"},
+        {AgeUnits::months, 46 * 86400, "2"},
+    };
+    for (const Case &c : cases) {
+        p._ageUnits = c.units;
+        e->_playedDates = {ReferenceDate{now.secondsSince2001 - c.ageSeconds}};
+        EXPECT_EQ(p.ageText(*e, now), c.text) << c.ageSeconds;
+    }
+}
+
+TEST(Playlist, AddMovesAnExistingEntryAndKeepsItsRecord)
+{
+    Playlist p = playlistOf({"A.mp3", "B.mp3", "C.mp3"});
+    const PlaylistEntryPtr a = p.items()[0];
+    a->_playedDates = {ReferenceDate{5}};
+    p.add(a->url());
+    EXPECT_EQ(titles(p.items()), QStringList({"B.mp3", "C.mp3", "A.mp3"}));
+    EXPECT_EQ(p.items()[2], a);
+    EXPECT_TRUE(p.dirty);
+
+    p.add(a->url(), p.items()[0].get());
+    EXPECT_EQ(titles(p.items()), QStringList({"A.mp3", "B.mp3", "C.mp3"}));
+    p.add(a->url(), a.get()); // in front of itself: to the end
+    EXPECT_EQ(titles(p.items()), QStringList({"B.mp3", "C.mp3", "A.mp3"}));
+
+    p.dirty = false;
+    p.add(QUrl::fromLocalFile("/nonexistent/file.mp3"));
+    EXPECT_EQ(p.items().size(), 3);
+    EXPECT_FALSE(p.dirty);
+}
+
+TEST(Playlist, MoveRowsAndSorts)
+{
+    Playlist p = playlistOf({"A", "B", "C", "D"});
+    p.moveRows({0, 1}, 3);
+    EXPECT_EQ(titles(p.items()), QStringList({"C", "A", "B", "D"}));
+    p = playlistOf({"A", "B", "C", "D"});
+    p.moveRows({3}, 0);
+    EXPECT_EQ(titles(p.items()), QStringList({"D", "A", "B", "C"}));
+
+    p = playlistOf({"b", "B", "a", "\U0001F600", "\uFF21"});
+    p.sortByTitle(); // code point order: upper case first, astral characters last
+    EXPECT_EQ(titles(p.items()), QStringList({"B", "a", "b", "\uFF21", "\U0001F600"}));
+
+    p = playlistOf({"A", "B", "C", "D"});
+    const ReferenceDate now{1'000'000};
+    p.items()[0]->_playedDates = {ReferenceDate{now.secondsSince2001 - 2 * 86400}};
+    p.items()[2]->_playedDates = {ReferenceDate{now.secondsSince2001 - 5 * 86400}};
+    p.sortByAge(now);
+    EXPECT_EQ(titles(p.items()), QStringList({"B", "D", "C", "A"}));
+
+    p = playlistOf({"A", "B", "C", "D"});
+    p.items()[0]->_isCheckmarked = p.items()[2]->_isCheckmarked = true;
+    p.sortCheckedFirst();
+    EXPECT_EQ(titles(p.items()), QStringList({"A", "C", "B", "D"}));
+}
+
+TEST(Playlist, HistoryRuleNeedsTheOptionAndACompletedEntry)
+{
+    Playlist p = playlistOf({"A", "B"});
+    for (const PlaylistEntryPtr &e : p.items())
+        e->_isCheckmarked = true;
+    p.items()[0]->hasBeenCompleted = true;
+    EXPECT_FALSE(p.moveToHistoryIfCompleted(0));
+    p.automaticallyMoveToHistory = false;
+    EXPECT_FALSE(p.moveToHistoryIfCompleted(0));
+    p.automaticallyMoveToHistory = true;
+    EXPECT_FALSE(p.moveToHistoryIfCompleted(1));
+    EXPECT_FALSE(p.moveToHistoryIfCompleted(7));
+    EXPECT_TRUE(p.moveToHistoryIfCompleted(0));
+    EXPECT_FALSE(p.items()[0]->_isCheckmarked);
+    EXPECT_TRUE(p.items()[1]->_isCheckmarked);
+}
+
+TEST(Playlist, CheckmarkedDurationSumsTheWholeList)
+{
+    Playlist p = playlistOf({"A", "B", "C"});
+    p.items()[0]->_isCheckmarked = p.items()[2]->_isCheckmarked = true;
+    p.items()[2]->_cachedDuration.reset(); // unknown and unopenable: adds nothing
+    p.setFilterText("B");
+    EXPECT_DOUBLE_EQ(p.checkmarkedDuration(), 100.0);
+}
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "model/playlistentry.h"
+#include "model/preferences.h"
+#include "model/textnoteset.h"
+
+#include "tests/support/testsupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+PlaylistEntryPtr entryAt(const QString &path, std::optional<double> duration = 100.0)
+{
+    auto entry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
+    entry->_cachedDuration = duration;
+    return entry;
+}
+
+ReferenceDate at(double seconds) { return {seconds}; }
+
+TEST(PlaylistEntry, TitleAndDirectory)
+{
+    EXPECT_EQ(entryAt("/a/a.mp3.mp3")->title(), "a.mp3");
+    EXPECT_EQ(entryAt("/a/Lesson 3.MP3")->title(), "Lesson 3.MP3");
+    EXPECT_EQ(entryAt("/a/x.mp3 ")->title(), "x.mp3 ");
+
+    const auto entry = entryAt("/x/y/z.mp3");
+    EXPECT_EQ(entry->directory("/x"), "y/");
+    EXPECT_EQ(entry->directory("/x/"), "/x/y/"); // the text searched for becomes /x//
+    EXPECT_EQ(entry->directory(""), "x/y/");
+    EXPECT_EQ(entry->directory("/elsewhere"), "/x/y/");
+}
+
+TEST(PlaylistEntry, RecordExtendsCachedRangeOrStartsANewOne)
+{
+    auto entry = entryAt("/a/b.mp3");
+    for (double t : {10.0, 10.1, 10.2})
+        entry->record(t);
+    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{10.0, 10.2}}));
+    entry->record(5.0);
+    EXPECT_EQ(entry->cachedTimeRangeIndex, 0u);
+    entry->record(5.1);
+    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
+
+    // A time beyond the cached range's end always extends that range, absorbing the next.
+    entry->record(10.1);
+    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 10.2}}));
+
+    auto other = entryAt("/a/c.mp3");
+    other->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+    other->currentTimeRangeSet->ranges = {{5.0, 5.1}, {10.0, 10.2}};
+    other->cachedTimeRangeIndex = 1;
+    other->record(5.05);
+    EXPECT_EQ(other->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
+    EXPECT_EQ(other->cachedTimeRangeIndex, 0u);
+}
+
+TEST(PlaylistEntry, FinishListeningFoldsAndCountsAPlayOnceAboveHalf)
+{
+    QTemporaryDir dir; // the notes set is asked for; keep its file out of the way
+    struct Case {
+        double played;
+        int dates;
+    } cases[] = {{51, 1}, {50, 0}};
+    for (const Case &c : cases) {
+        auto entry = entryAt(dir.filePath("a.mp3"));
+        entry->prevTimeRangeSet->ranges = {{90, 95}};
+        entry->beginRange(0);
+        entry->record(c.played);
+        entry->finishListening(at(1000));
+        entry->finishListening(at(2000));
+        EXPECT_EQ(entry->_playedDates.size(), c.dates) << c.played;
+        EXPECT_EQ(entry->hasBeenCompleted, c.dates == 1);
+        EXPECT_EQ(entry->_playedSinceHistory, c.dates == 1);
+        EXPECT_EQ(entry->prevTimeRangeSet->ranges, (std::vector<TimeRange>{{0, c.played}, {90, 95}}));
+    }
+}
+
+TEST(PlaylistEntry, ZerosReplaceNeighboursWithinThreeSeconds)
+{
+    struct Case {
+        QList<double> zeros;
+        QList<double> expected;
+    } cases[] = {
+        {{5, 8, 12, 20}, {5, 10, 20}},
+        {{7, 13}, {10}},
+        {{6.9, 13.1}, {6.9, 10, 13.1}},
+        {{}, {10}},
+    };
+    for (const Case &c : cases) {
+        auto entry = entryAt("/a/b.mp3");
+        entry->_zeros = c.zeros;
+        entry->addZero(10);
+        EXPECT_EQ(entry->_zeros, c.expected);
+    }
+}
+
+TEST(PlaylistEntry, UndoRecentPlayOnlyWithinFourHours)
+{
+    auto entry = entryAt("/a/b.mp3");
+    entry->_playedDates = {at(0), at(100000)};
+    entry->undoRecentPlay(at(100000 + 5 * 3600));
+    EXPECT_EQ(entry->_playedDates.size(), 2);
+    entry->undoRecentPlay(at(100000 + 3600));
+    EXPECT_EQ(entry->_playedDates, (QList<ReferenceDate>{at(0)}));
+    entry->_playedDates.clear();
+    entry->undoRecentPlay(at(0));
+    EXPECT_TRUE(entry->_playedDates.isEmpty());
+}
+
+TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
+{
+    QTemporaryDir dir;
+    const QString path = test::makeTone(dir.filePath("tone.wav"), 2.0);
+    ASSERT_FALSE(path.isEmpty());
+    PlaylistEntryPtr created = PlaylistEntry::create(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(created);
+    EXPECT_NEAR(*created->_cachedDuration, 2.0, 0.001);
+
+    EXPECT_FALSE(PlaylistEntry::create(QUrl::fromLocalFile(dir.filePath("missing.mp3"))));
+
+    // A stored duration is kept when the file is gone; without one the entry knows nothing.
+    QFile::remove(path);
+    EXPECT_NEAR(created->duration().value_or(0), 2.0, 0.001);
+    auto unknown = entryAt(path, std::nullopt);
+    EXPECT_FALSE(unknown->duration().has_value());
+    EXPECT_EQ(unknown->playedFraction(unknown->ensureCurrentTimeRangeSet()), 0.0);
+}
+
+TEST(PlaylistEntry, CheckmarkClearsPlayedSinceHistory)
+{
+    auto entry = entryAt("/a/b.mp3");
+    entry->_playedSinceHistory = true;
+    entry->setCheckmarked(false);
+    EXPECT_TRUE(entry->_playedSinceHistory);
+    entry->setCheckmarked(true);
+    EXPECT_FALSE(entry->_playedSinceHistory);
+    EXPECT_TRUE(entry->_isCheckmarked);
+}
+
+} // namespace

@@ -1,0 +1,225 @@
+#include "model/appstate.h"
+#include "model/fileio.h"
+#include "model/playlist.h"
+#include "model/sessioncodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+QString pythonScript(const char *name)
+{
+    return QStringLiteral(LISTRA_SOURCE_DIR "/tests/model/python/") + QLatin1String(name);
+}
+
+QByteArray runPython(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("python3"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput();
+}
+
+// A session with the variants written by plistlib, made once for all tests.
+class SessionFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        runPython({pythonScript("session_variants.py"), dir->path()});
+    }
+    static void TearDownTestSuite() { delete dir; }
+    static QString file(const QString &name) { return dir->filePath(name + QStringLiteral(".listra")); }
+    static inline QTemporaryDir *dir = nullptr;
+};
+
+TEST_F(SessionFiles, ReadsEveryKeyWrittenByPlistlib)
+{
+    Result<PlaylistPtr> loaded = Playlist::load(file("full"));
+    ASSERT_TRUE(loaded) << loaded.errorMessage().toStdString();
+    const Playlist &p = **loaded;
+    ASSERT_EQ(p.items().size(), 2);
+    EXPECT_EQ(p._currentItem, 1);
+    EXPECT_EQ(p.currentEntryIndex, -7);
+    EXPECT_EQ(p.currentTime, 12.75);
+    EXPECT_EQ(p._ageUnits, AgeUnits::days);
+    EXPECT_EQ(p.automaticallyMoveToHistory, true);
+    EXPECT_EQ(p._directoryPrefix, QStringLiteral("/home/u"));
+
+    const PlaylistEntry &e = *p.items()[0];
+    EXPECT_EQ(e.url().toLocalFile(), QString::fromUtf8("/home/u/Français/Léçon 1.mp3")); // base resolved
+    EXPECT_EQ(e.prevTimeRangeSet->ranges, (std::vector<TimeRange>{{1.5, 2.25}, {3, 4}}));
+    // Reading a session starts a new listening.
+    ASSERT_TRUE(e.currentTimeRangeSet);
+    EXPECT_TRUE(e.currentTimeRangeSet->ranges.empty());
+    EXPECT_EQ(e._zeros, (QList<double>{0, 7, 12.5}));
+    ASSERT_EQ(e._playedDates.size(), 3);
+    EXPECT_EQ(e._playedDates[0].toDateTime().toString(Qt::ISODateWithMs), "1901-03-04T05:06:07.000Z");
+    EXPECT_EQ(e._playedDates[1].toDateTime().toString(Qt::ISODateWithMs), "2026-12-20T21:12:12.345Z");
+    EXPECT_EQ(e._playedDates[2].toDateTime().toString(Qt::ISODateWithMs), "2150-01-01T00:00:00.000Z");
+    EXPECT_EQ(e.storedBookmark, QByteArray("\x00\x01" "bookmark", 10));
+    EXPECT_EQ(e._cachedDuration, 200.0);
+    ASSERT_EQ(e._sideDocuments.size(), 1);
+    EXPECT_EQ(e._sideDocuments[0].tag, QString::fromUtf8("PDF שלום"));
+    EXPECT_TRUE(e._isCheckmarked);
+    EXPECT_TRUE(e._inHistory);
+    EXPECT_FALSE(e._playedSinceHistory);
+
+    const PlaylistEntry &m = *p.items()[1];
+    EXPECT_TRUE(m._zeros.isEmpty());
+    EXPECT_TRUE(m._playedDates.isEmpty());
+    EXPECT_TRUE(m._sideDocuments.isEmpty());
+    EXPECT_FALSE(m._isCheckmarked || m._inHistory || m._playedSinceHistory);
+    EXPECT_FALSE(m._cachedDuration.has_value());
+    EXPECT_FALSE(m.storedBookmark.has_value());
+
+    Result<PlaylistPtr> minimal = Playlist::load(file("minimal"));
+    ASSERT_TRUE(minimal) << minimal.errorMessage().toStdString();
+    EXPECT_FALSE((*minimal)->_currentItem.has_value());
+    EXPECT_EQ((*minimal)->ageUnits(), AgeUnits::weeks);
+    EXPECT_FALSE((*minimal)->automaticallyMoveToHistory.has_value());
+}
+
+TEST_F(SessionFiles, DamagedFilesAreUndecodableAndNameTheOffendingKey)
+{
+    const struct {
+        const char *name;
+        const char *reason; // a part of the error text
+    } cases[] = {
+        {"no-prevTimeRangeSet", "playlist[1].prevTimeRangeSet"},
+        {"no-currentTime", "currentTime"},
+        {"no-playlist", "playlist"},
+        {"bad-ageUnits", "ageUnits"},
+        {"range-without-end", "playlist[0].prevTimeRangeSet.ranges[1].end"},
+        {"date-as-string", "playlist[0].playedDates[3]"},
+        {"data-as-string", "playlist[0].storedBookmark"},
+        {"url-as-string", "playlist[1]._url"},
+        {"bool-as-int", "playlist[0].isCheckmarked"},
+        {"real-as-string", "currentTime"},
+        {"integer-as-real", "currentItem"},
+        {"tag-missing", "playlist[0].sideDocuments[0].tag"},
+        {"root-array", "root"},
+        {"garbage", ""},
+        {"truncated", ""},
+        {"does-not-exist", "does not exist"},
+    };
+    for (const auto &c : cases) {
+        Result<PlaylistPtr> loaded = Playlist::load(file(QString::fromLatin1(c.name)));
+        ASSERT_FALSE(loaded) << c.name;
+        EXPECT_TRUE(loaded.errorMessage().contains(QLatin1String(c.reason)))
+            << c.name << ": " << loaded.errorMessage().toStdString();
+    }
+}
+
+TEST_F(SessionFiles, WrittenFilesReadBackWithPlistlibInTheDocumentedForm)
+{
+    Result<PlaylistPtr> loaded = Playlist::load(file("full"));
+    ASSERT_TRUE(loaded);
+    Playlist &p = **loaded;
+    p.items()[1]->currentTimeRangeSet.reset();
+    p.currentEntry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/not/in/the/list.mp3"));
+    const QString out = dir->filePath("written.listra");
+    p.dirty = true;
+    ASSERT_TRUE(p.save(out));
+    EXPECT_FALSE(p.dirty);
+
+    const QJsonArray root = QJsonDocument::fromJson(runPython({pythonScript("describe_plist.py"), out}))
+                                .array()[1]
+                                .toArray();
+    QStringList rootKeys;
+    for (const QJsonValue &item : root)
+        rootKeys << item.toArray()[0].toString();
+    EXPECT_EQ(rootKeys, QStringList({"playlist", "currentItem", "currentEntryIndex", "currentTime", "ageUnits",
+                                     "automaticallyMoveToHistory", "directoryPrefix"}));
+    EXPECT_EQ(root[1].toArray()[2].toInt(), -1);  // current entry not in the list
+    EXPECT_EQ(root[2].toArray()[2].toInt(), -7);  // carried through
+    EXPECT_EQ(root[3].toArray()[1].toString(), "real");
+
+    const QJsonArray entries = root[0].toArray()[2].toArray();
+    const auto keysAndKinds = [](const QJsonValue &entry) {
+        QStringList out;
+        for (const QJsonValue &item : entry.toArray()[1].toArray())
+            out << item.toArray()[0].toString() + QLatin1Char(':') + item.toArray()[1].toString();
+        return out;
+    };
+    EXPECT_EQ(keysAndKinds(entries[0]),
+              QStringList({"_url:dict", "prevTimeRangeSet:dict", "currentTimeRangeSet:dict", "zeros:array",
+                           "playedDates:array", "storedBookmark:data", "_cachedDuration:real",
+                           "sideDocuments:array", "isCheckmarked:bool", "inHistory:bool",
+                           "playedSinceHistory:bool"}));
+    // Never played, nothing stored: defaulted keys present, optional ones absent.
+    EXPECT_EQ(keysAndKinds(entries[1]),
+              QStringList({"_url:dict", "prevTimeRangeSet:dict", "zeros:array", "playedDates:array",
+                           "sideDocuments:array", "isCheckmarked:bool", "inHistory:bool",
+                           "playedSinceHistory:bool"}));
+    const QJsonArray url = entries[0].toArray()[1].toArray()[0].toArray()[2].toArray();
+    ASSERT_EQ(url.size(), 1); // an absolute URL: "relative" only
+    EXPECT_EQ(url[0].toArray()[2].toString(), "file:///home/u/Fran%C3%A7ais/L%C3%A9%C3%A7on%201.mp3");
+    const QJsonArray dates = entries[0].toArray()[1].toArray()[4].toArray()[2].toArray();
+    EXPECT_EQ(dates[0].toArray()[0].toString(), "date");
+    EXPECT_EQ(dates[0].toArray()[1].toDouble(), p.items()[0]->_playedDates[0].secondsSince2001);
+
+    // And what Listra wrote, Listra reads back the same.
+    Result<PlaylistPtr> again = Playlist::load(out);
+    ASSERT_TRUE(again) << again.errorMessage().toStdString();
+    EXPECT_EQ((*again)->items()[0]->_playedDates, p.items()[0]->_playedDates);
+    EXPECT_EQ((*again)->items()[0]->_inHistory, true);
+    EXPECT_EQ((*again)->currentEntryIndex, -7);
+    EXPECT_EQ((*again)->_currentItem, -1);
+}
+
+TEST(SessionSave, AFailedWriteIsReportedAndKeepsTheSessionDirty)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath("file");
+    ASSERT_TRUE(writeWholeFileAtomically(blocker, "x"));
+    Playlist p;
+    p.dirty = true;
+    const Status saved = p.save(blocker + QStringLiteral("/cannot/session.listra"));
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved.errorMessage().isEmpty());
+    EXPECT_TRUE(p.dirty);
+}
+
+TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("state.plist");
+    Playlist p;
+    auto a = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/m/a.mp3"));
+    auto b = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/m/b.mp3"));
+    p.setItems({a, b});
+    p.currentEntry = b;
+    b->ensureCurrentTimeRangeSet().ranges = {{1, 2}, {3, 4.5}};
+    b->_zeros = {1.25};
+
+    AppState state(33.5, QUrl::fromLocalFile("/m/s.listra"), p);
+    EXPECT_EQ(state.currentTimeRangeSet, b->currentTimeRangeSet); // the same set object
+    ASSERT_TRUE(saveAppState(state, path));
+    std::optional<AppState> read = readAppState(path);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->playlistURL, QUrl::fromLocalFile("/m/s.listra"));
+    EXPECT_EQ(read->currentTime, 33.5);
+    EXPECT_EQ(read->currentEntryIndex, 1);
+    ASSERT_TRUE(read->currentTimeRangeSet);
+    EXPECT_EQ(read->currentTimeRangeSet->ranges, b->currentTimeRangeSet->ranges);
+    EXPECT_EQ(read->zeros, (QList<double>{1.25}));
+
+    ASSERT_TRUE(saveAppState(AppState(0, std::nullopt, p), path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(readAppState(path));
+    ASSERT_TRUE(writeWholeFileAtomically(path, "bplist00 damaged"));
+    EXPECT_FALSE(readAppState(path));
+}
+
+} // namespace
