@@ -1,0 +1,84 @@
+#include "media/audiocontainer.h"
+
+#include "media/ffmpeglog.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace listra::media {
+
+const char *const AudioContainer::formatWhitelist =
+    "mp3,flac,ogg,wav,mov,mp4,m4a,3gp,3g2,mj2,aac,matroska,webm,asf,aiff,ape,wv,dsf,tta,mpc,mpc8,"
+    "au,caf,w64";
+
+AudioContainer::~AudioContainer()
+{
+    avformat_close_input(&_format);
+}
+
+AVStream *AudioContainer::stream() const
+{
+    return _format->streams[_streamIndex];
+}
+
+Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &localPath)
+{
+    FfmpegLog::install();
+    const QString absolute = QFileInfo(localPath).absoluteFilePath();
+    const QByteArray native = QFile::encodeName(absolute);
+
+    // stat first: opening a FIFO would block, and devices or directories are never audio.
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return Error{QStringLiteral("%1: cannot open (%2)").arg(localPath, QString::fromLocal8Bit(std::strerror(errno)))};
+    if (!S_ISREG(info.st_mode))
+        return Error{QStringLiteral("%1: not an audio file (not a regular file)").arg(localPath)};
+
+    auto container = std::unique_ptr<AudioContainer>(new AudioContainer);
+    container->_path = localPath;
+
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", formatWhitelist, 0);
+    FfmpegLog::clear();
+    const QByteArray url = QByteArrayLiteral("file:") + native;
+    int rc = avformat_open_input(&container->_format, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (rc < 0) {
+        QString reason = FfmpegLog::reason(rc);
+        if (reason.contains(QLatin1String("whitelist")))
+            reason = QStringLiteral("not an audio format");
+        return Error{QStringLiteral("%1: not an audio file (%2)").arg(localPath, reason)};
+    }
+
+    FfmpegLog::clear();
+    rc = avformat_find_stream_info(container->_format, nullptr);
+    if (rc < 0)
+        return Error{QStringLiteral("%1: not an audio file (%2)").arg(localPath, FfmpegLog::reason(rc))};
+
+    // The first audio track, in file order (not the "best" one FFmpeg would pick).
+    for (unsigned i = 0; i < container->_format->nb_streams; ++i) {
+        const AVCodecParameters *parameters = container->_format->streams[i]->codecpar;
+        if (parameters->codec_type == AVMEDIA_TYPE_AUDIO && !(container->_format->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            container->_streamIndex = int(i);
+            break;
+        }
+    }
+    if (container->_streamIndex < 0)
+        return Error{QStringLiteral("%1: not an audio file (no audio track)").arg(localPath)};
+    for (unsigned i = 0; i < container->_format->nb_streams; ++i) {
+        if (int(i) != container->_streamIndex)
+            container->_format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    return container;
+}
+
+} // namespace listra::media

@@ -1,0 +1,417 @@
+#include "media/ffmpegaudiodecoder.h"
+
+#include "media/ffmpeglog.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace listra::media {
+
+namespace {
+
+// Decoders with a bit reservoir (MP3) need this much audio before the target after a seek
+// to give the same samples as a decode from the start.
+constexpr std::int64_t seekPrerollFrames = 4608;
+// How far before the estimated end counting starts when measuring the length.
+constexpr double tailSeconds = 1.0;
+
+std::uint64_t layoutHash(const AVChannelLayout &layout)
+{
+    return (std::uint64_t(layout.order) << 56) ^ (std::uint64_t(layout.nb_channels) << 48)
+        ^ (layout.order == AV_CHANNEL_ORDER_NATIVE ? layout.u.mask : 0);
+}
+
+} // namespace
+
+Result<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const QString &localPath, SampleFormat format)
+{
+    auto decoder = FfmpegAudioDecoder::create(localPath, format);
+    if (!decoder)
+        return decoder.error();
+    return std::unique_ptr<AudioDecoder>(std::move(decoder).value());
+}
+
+FfmpegAudioDecoder::~FfmpegAudioDecoder()
+{
+    closeStreams();
+}
+
+void FfmpegAudioDecoder::closeStreams()
+{
+    swr_free(&_swr);
+    _swrInputFormat = -1;
+    av_frame_free(&_frame);
+    av_packet_free(&_packet);
+    avcodec_free_context(&_codec);
+    _container.reset();
+    _drained = false;
+    _pending.clear();
+    _pendingOffset = 0;
+}
+
+Error FfmpegAudioDecoder::decodeError(int code, const char *what) const
+{
+    return Error{QStringLiteral("%1: %2 (%3)").arg(_path, QString::fromLatin1(what), FfmpegLog::reason(code))};
+}
+
+Status FfmpegAudioDecoder::openStreams()
+{
+    auto container = AudioContainer::open(_path);
+    if (!container)
+        return container.error();
+    _container = std::move(container).value();
+    AVStream *stream = _container->stream();
+
+    const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return Error{QStringLiteral("%1: not an audio file (no decoder for %2)")
+                         .arg(_path, QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id)))};
+    _codec = avcodec_alloc_context3(codec);
+    _packet = av_packet_alloc();
+    _frame = av_frame_alloc();
+    if (!_codec || !_packet || !_frame)
+        return Error{QStringLiteral("%1: out of memory").arg(_path)};
+    int rc = avcodec_parameters_to_context(_codec, stream->codecpar);
+    if (rc < 0)
+        return decodeError(rc, "not an audio file");
+    _codec->pkt_timebase = stream->time_base;
+    _codec->thread_count = 1;
+    FfmpegLog::clear();
+    rc = avcodec_open2(_codec, codec, nullptr);
+    if (rc < 0)
+        return decodeError(rc, "not an audio file");
+    if (_codec->sample_rate <= 0 || _codec->ch_layout.nb_channels <= 0)
+        return Error{QStringLiteral("%1: not an audio file (no sample rate or channels)").arg(_path)};
+    return {};
+}
+
+Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QString &localPath, SampleFormat format)
+{
+    auto decoder = std::unique_ptr<FfmpegAudioDecoder>(new FfmpegAudioDecoder(localPath));
+    if (Status opened = decoder->openStreams(); !opened)
+        return opened.error();
+    decoder->_format.sampleRate = decoder->_codec->sample_rate;
+    decoder->_format.channels = decoder->_codec->ch_layout.nb_channels;
+    decoder->_format.sampleFormat = format;
+
+    auto total = decoder->measureTotalFrames();
+    if (!total)
+        return total.error();
+    decoder->_totalFrames = total.value();
+
+    // Some containers (MP4's edit list) know the exact length but FFmpeg still hands out the
+    // encoder's padding of the last packet; trim it so the track ends where it was cut.
+    const AVStream *stream = decoder->_container->stream();
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        const std::int64_t declared = av_rescale_q(start + stream->duration - decoder->_originTimestamp,
+                                                   stream->time_base, AVRational{1, decoder->_format.sampleRate});
+        const std::int64_t padding = decoder->_totalFrames - declared;
+        const std::int64_t packetFrames = std::max(2048, stream->codecpar->frame_size);
+        if (declared > 0 && padding > 0 && padding < packetFrames) {
+            decoder->_totalFrames = declared;
+            decoder->_readLimit = declared;
+        }
+    }
+    return decoder;
+}
+
+double FfmpegAudioDecoder::durationSeconds() const
+{
+    return double(_totalFrames) / double(_format.sampleRate);
+}
+
+Result<FfmpegAudioDecoder::Decoded> FfmpegAudioDecoder::decodeFrame(bool tolerateErrors)
+{
+    for (;;) {
+        FfmpegLog::clear();
+        int rc = avcodec_receive_frame(_codec, _frame);
+        if (rc == 0) {
+            if (_frame->nb_samples <= 0)
+                continue;
+            return Decoded::Frame;
+        }
+        if (rc == AVERROR_EOF)
+            return Decoded::End;
+        if (rc != AVERROR(EAGAIN)) {
+            if (tolerateErrors)
+                continue;
+            return decodeError(rc, "cannot decode");
+        }
+        if (_drained)
+            return Decoded::End;
+
+        rc = av_read_frame(_container->formatContext(), _packet);
+        if (rc == AVERROR_EOF) {
+            _drained = true;
+            avcodec_send_packet(_codec, nullptr);
+            continue;
+        }
+        if (rc < 0) {
+            if (tolerateErrors) {
+                _drained = true;
+                avcodec_send_packet(_codec, nullptr);
+                continue;
+            }
+            return decodeError(rc, "cannot read");
+        }
+        if (_packet->stream_index != _container->streamIndex()) {
+            av_packet_unref(_packet);
+            continue;
+        }
+        rc = avcodec_send_packet(_codec, _packet);
+        av_packet_unref(_packet);
+        if (rc < 0 && rc != AVERROR(EAGAIN) && !tolerateErrors)
+            return decodeError(rc, "cannot decode");
+    }
+}
+
+std::int64_t FfmpegAudioDecoder::framePositionOrUnknown() const
+{
+    const std::int64_t timestamp = _frame->best_effort_timestamp != AV_NOPTS_VALUE ? _frame->best_effort_timestamp : _frame->pts;
+    if (timestamp == AV_NOPTS_VALUE)
+        return INT64_MIN;
+    return av_rescale_q(timestamp - _originTimestamp, _container->stream()->time_base, AVRational{1, _format.sampleRate});
+}
+
+Status FfmpegAudioDecoder::convertFrame(std::int64_t skipFrames)
+{
+    if (_frame->sample_rate != _format.sampleRate)
+        return Error{QStringLiteral("%1: cannot decode (the sample rate changes within the file)").arg(_path)};
+    const std::uint64_t hash = layoutHash(_frame->ch_layout);
+    if (!_swr || _swrInputFormat != _frame->format || _swrInputLayoutHash != hash) {
+        swr_free(&_swr);
+        AVChannelLayout outLayout {};
+        if (_codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&outLayout, _format.channels);
+        else
+            av_channel_layout_copy(&outLayout, &_codec->ch_layout);
+        AVChannelLayout inLayout {};
+        if (_frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&inLayout, _frame->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&inLayout, &_frame->ch_layout);
+        const AVSampleFormat outFormat = _format.sampleFormat == SampleFormat::Int16 ? AV_SAMPLE_FMT_S16 : AV_SAMPLE_FMT_FLT;
+        int rc = swr_alloc_set_opts2(&_swr, &outLayout, outFormat, _format.sampleRate, &inLayout,
+                                     AVSampleFormat(_frame->format), _frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&outLayout);
+        av_channel_layout_uninit(&inLayout);
+        if (rc >= 0)
+            rc = swr_init(_swr);
+        if (rc < 0) {
+            swr_free(&_swr);
+            return decodeError(rc, "cannot convert samples");
+        }
+        _swrInputFormat = _frame->format;
+        _swrInputLayoutHash = hash;
+    }
+
+    const int bytesPerFrame = _format.bytesPerFrame();
+    const int frames = _frame->nb_samples;
+    // Keep what is still pending, append the new frame behind it.
+    if (_pendingOffset > 0) {
+        _pending.erase(_pending.begin(), _pending.begin() + std::ptrdiff_t(_pendingOffset));
+        _pendingOffset = 0;
+    }
+    const std::size_t start = _pending.size();
+    _pending.resize(start + std::size_t(frames) * std::size_t(bytesPerFrame));
+    std::uint8_t *out = _pending.data() + start;
+    const int converted = swr_convert(_swr, &out, frames, const_cast<const std::uint8_t **>(_frame->extended_data), frames);
+    if (converted < 0) {
+        _pending.resize(start);
+        return decodeError(converted, "cannot convert samples");
+    }
+    _pending.resize(start + std::size_t(converted) * std::size_t(bytesPerFrame));
+    const std::size_t skipBytes = std::min(_pending.size() - start, std::size_t(skipFrames) * std::size_t(bytesPerFrame));
+    if (skipBytes > 0)
+        _pending.erase(_pending.begin() + std::ptrdiff_t(start), _pending.begin() + std::ptrdiff_t(start + skipBytes));
+    return {};
+}
+
+Result<std::int64_t> FfmpegAudioDecoder::read(void *out, std::int64_t maxFrames)
+{
+    const std::size_t bytesPerFrame = std::size_t(_format.bytesPerFrame());
+    auto *target = static_cast<std::uint8_t *>(out);
+    std::int64_t written = 0;
+    maxFrames = std::max<std::int64_t>(0, std::min(maxFrames, _readLimit - _position));
+    while (written < maxFrames) {
+        const std::size_t available = (_pending.size() - _pendingOffset) / bytesPerFrame;
+        if (available > 0) {
+            const std::size_t count = std::min<std::size_t>(available, std::size_t(maxFrames - written));
+            std::memcpy(target + std::size_t(written) * bytesPerFrame, _pending.data() + _pendingOffset, count * bytesPerFrame);
+            _pendingOffset += count * bytesPerFrame;
+            written += std::int64_t(count);
+            _position += std::int64_t(count);
+            if (_pendingOffset == _pending.size()) {
+                _pending.clear();
+                _pendingOffset = 0;
+            }
+            continue;
+        }
+        auto decoded = decodeFrame(false);
+        if (!decoded)
+            return decoded.error();
+        if (decoded.value() == Decoded::End)
+            break;
+        if (Status converted = convertFrame(0); !converted)
+            return converted.error();
+    }
+    return written;
+}
+
+Status FfmpegAudioDecoder::seekContainer(std::int64_t timestamp)
+{
+    FfmpegLog::clear();
+    const int rc = avformat_seek_file(_container->formatContext(), _container->streamIndex(), INT64_MIN, timestamp, timestamp, 0);
+    if (rc < 0)
+        return decodeError(rc, "cannot seek");
+    avcodec_flush_buffers(_codec);
+    _drained = false;
+    _pending.clear();
+    _pendingOffset = 0;
+    return {};
+}
+
+Status FfmpegAudioDecoder::rewind()
+{
+    // Reopening is the one way back to the start that every demuxer gets right, including
+    // the encoder delay that only applies to the very first packet.
+    closeStreams();
+    if (Status opened = openStreams(); !opened)
+        return opened;
+    _position = 0;
+    return {};
+}
+
+Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
+{
+    // The origin: the timestamp of the first sample that decoding yields.
+    auto first = decodeFrame(true);
+    if (!first)
+        return first.error();
+    if (first.value() == Decoded::End)
+        return Error{QStringLiteral("%1: not an audio file (no audio frames)").arg(_path)};
+    const std::int64_t firstTimestamp = _frame->best_effort_timestamp != AV_NOPTS_VALUE ? _frame->best_effort_timestamp : _frame->pts;
+    _originTimestamp = firstTimestamp == AV_NOPTS_VALUE ? 0 : firstTimestamp;
+
+    // Count by timestamps over the last second when the container knows where its end is;
+    // otherwise (or if that seek lands nowhere) count every frame from the start.
+    AVStream *stream = _container->stream();
+    const AVRational samples{1, _format.sampleRate};
+    std::int64_t total = -1;
+    std::int64_t estimatedEnd = AV_NOPTS_VALUE;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        estimatedEnd = (stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0) + stream->duration;
+    else if (_container->formatContext()->duration > 0)
+        estimatedEnd = av_rescale_q(_container->formatContext()->duration, AV_TIME_BASE_Q, stream->time_base);
+    if (firstTimestamp != AV_NOPTS_VALUE && estimatedEnd != AV_NOPTS_VALUE) {
+        const std::int64_t tail = av_rescale_q(std::int64_t(tailSeconds * _format.sampleRate), samples, stream->time_base);
+        const std::int64_t seekTo = std::max(_originTimestamp, estimatedEnd - tail);
+        if (seekTo > _originTimestamp && seekContainer(seekTo)) {
+            std::int64_t end = -1;
+            bool firstTail = true;
+            bool landedBeforeEnd = false;
+            for (;;) {
+                auto decoded = decodeFrame(true);
+                if (!decoded || decoded.value() == Decoded::End)
+                    break;
+                const std::int64_t position = framePositionOrUnknown();
+                if (position == INT64_MIN) {
+                    end = -1;
+                    break;
+                }
+                if (firstTail) {
+                    landedBeforeEnd = true;
+                    firstTail = false;
+                }
+                end = std::max(end, position + _frame->nb_samples);
+            }
+            if (landedBeforeEnd && end > 0)
+                total = end;
+        }
+    }
+
+    if (Status back = rewind(); !back)
+        return back.error();
+    if (total < 0) {
+        total = 0;
+        for (;;) {
+            auto decoded = decodeFrame(false);
+            if (!decoded)
+                return decoded.error();
+            if (decoded.value() == Decoded::End)
+                break;
+            total += _frame->nb_samples;
+        }
+        if (Status back = rewind(); !back)
+            return back.error();
+    }
+    return total;
+}
+
+Status FfmpegAudioDecoder::decodeUntil(std::int64_t target, bool positionsFromTimestamps)
+{
+    // _position holds the position of the next decoded frame when timestamps are not used.
+    for (;;) {
+        auto decoded = decodeFrame(true);
+        if (!decoded)
+            return decoded.error();
+        if (decoded.value() == Decoded::End)
+            return {};
+        std::int64_t position = positionsFromTimestamps ? framePositionOrUnknown() : _position;
+        if (position == INT64_MIN)
+            position = _position;
+        if (position > target)
+            return Error{QStringLiteral("%1: cannot seek (landed after the target)").arg(_path)};
+        const std::int64_t end = position + _frame->nb_samples;
+        if (end > target) {
+            if (Status converted = convertFrame(target - position); !converted)
+                return converted;
+            _position = target;
+            return {};
+        }
+        _position = end;
+    }
+}
+
+Status FfmpegAudioDecoder::seekToFrame(std::int64_t frame)
+{
+    frame = std::clamp<std::int64_t>(frame, 0, _totalFrames);
+    AVStream *stream = _container->stream();
+    const AVRational samples{1, _format.sampleRate};
+    for (std::int64_t preroll = seekPrerollFrames; frame - preroll > 0 && preroll <= 64 * seekPrerollFrames; preroll *= 4) {
+        const std::int64_t timestamp = _originTimestamp + av_rescale_q(frame - preroll, samples, stream->time_base);
+        if (!seekContainer(timestamp))
+            break;
+        auto decoded = decodeFrame(true);
+        if (!decoded || decoded.value() == Decoded::End)
+            break;
+        const std::int64_t position = framePositionOrUnknown();
+        if (position == INT64_MIN || position > frame - seekPrerollFrames || position < 0)
+            continue; // landed too late (or cannot tell): try from further back
+        const std::int64_t end = position + _frame->nb_samples;
+        if (end > frame) {
+            if (Status converted = convertFrame(frame - position); !converted)
+                return converted;
+            _position = frame;
+            return {};
+        }
+        _position = end;
+        if (Status reached = decodeUntil(frame, true); reached)
+            return {};
+    }
+    // From the very start, counting frames.
+    if (Status back = rewind(); !back)
+        return back;
+    return decodeUntil(frame, false);
+}
+
+} // namespace listra::media

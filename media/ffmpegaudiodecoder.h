@@ -1,0 +1,71 @@
+#pragma once
+
+#include "media/audiocontainer.h"
+#include "media/audiodecoder.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace listra::media {
+
+// AudioDecoder over libavcodec and libswresample. Positions are counted from the first
+// sample decoding yields, so encoder delay and padding never show up as frames.
+class FfmpegAudioDecoder final : public AudioDecoder {
+public:
+    ~FfmpegAudioDecoder() override;
+
+    static Result<std::unique_ptr<FfmpegAudioDecoder>> create(const QString &localPath, SampleFormat format);
+
+    [[nodiscard]] AudioFormat format() const override { return _format; }
+    [[nodiscard]] std::int64_t totalFrames() const override { return _totalFrames; }
+    [[nodiscard]] double durationSeconds() const override;
+    Result<std::int64_t> read(void *out, std::int64_t maxFrames) override;
+    Status seekToFrame(std::int64_t frame) override;
+    [[nodiscard]] std::int64_t position() const override { return _position; }
+
+private:
+    explicit FfmpegAudioDecoder(QString path) : _path(std::move(path)) {}
+
+    enum class Decoded { Frame, End };
+
+    Status openStreams();
+    void closeStreams();
+    Result<Decoded> decodeFrame(bool tolerateErrors);
+    Status convertFrame(std::int64_t skipFrames);
+    [[nodiscard]] std::int64_t framePositionOrUnknown() const;
+    Status seekContainer(std::int64_t timestamp);
+    Result<std::int64_t> measureTotalFrames();
+    Status rewind();
+    Status decodeUntil(std::int64_t frame, bool positionsFromTimestamps);
+    Error decodeError(int code, const char *what) const;
+
+    QString _path;
+    std::unique_ptr<AudioContainer> _container;
+    AVCodecContext *_codec = nullptr;
+    AVPacket *_packet = nullptr;
+    AVFrame *_frame = nullptr;
+    SwrContext *_swr = nullptr;
+    int _swrInputFormat = -1;
+    std::uint64_t _swrInputLayoutHash = 0;
+
+    AudioFormat _format;
+    std::int64_t _totalFrames = 0;
+    std::int64_t _position = 0;
+    // Timestamp (stream time base) of the first sample decoding yields; 0 until known.
+    std::int64_t _originTimestamp = 0;
+    bool _drained = false;
+    // Where read() stops even if the decoder yields more (trimmed end padding).
+    std::int64_t _readLimit = INT64_MAX;
+
+    // Converted frames not yet handed out.
+    std::vector<std::uint8_t> _pending;
+    std::size_t _pendingOffset = 0;
+};
+
+} // namespace listra::media

@@ -1,0 +1,172 @@
+#include "media/audiodecoder.h"
+#include "media/audioprobe.h"
+
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <vector>
+
+using namespace listra;
+using namespace listra::media;
+
+namespace {
+
+class AudioDecoderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    void writeText(const QString &name, const QByteArray &text) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+};
+
+template <typename Sample>
+std::vector<Sample> decodeAll(AudioDecoder &decoder)
+{
+    const int channels = decoder.format().channels;
+    std::vector<Sample> all;
+    std::vector<Sample> chunk(std::size_t(4096 * channels));
+    for (;;) {
+        auto frames = decoder.read(chunk.data(), 4096);
+        EXPECT_TRUE(frames.ok()) << frames.errorMessage().toStdString();
+        if (!frames || frames.value() == 0)
+            break;
+        all.insert(all.end(), chunk.begin(), chunk.begin() + frames.value() * channels);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST_F(AudioDecoderTest, DurationIsWhatDecodingYields)
+{
+    // 10 s at 44.1 kHz: 441000 frames, with the MP3 and AAC encoder delay and padding removed.
+    struct Case { const char *name; std::int64_t frames; };
+    const Case cases[] = {{"tone.wav", 441000}, {"tone.mp3", 441000}, {"tone.flac", 441000}, {"tone.m4a", 441000},
+                          {"tone.ogg", 441000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = test::makeTone(path(QString::fromLatin1(c.name)), 10.0, 44100, 2);
+        ASSERT_FALSE(file.isEmpty());
+        auto decoder = AudioDecoder::open(file, SampleFormat::Float32);
+        ASSERT_TRUE(decoder.ok()) << decoder.errorMessage().toStdString();
+        EXPECT_EQ(decoder.value()->format().sampleRate, 44100);
+        EXPECT_EQ(decoder.value()->format().channels, 2);
+        EXPECT_EQ(decoder.value()->totalFrames(), c.frames);
+        const auto samples = decodeAll<float>(*decoder.value());
+        EXPECT_EQ(std::int64_t(samples.size()) / 2, c.frames);
+        EXPECT_EQ(decoder.value()->position(), c.frames);
+
+        auto seconds = probeDurationSeconds(file);
+        ASSERT_TRUE(seconds.ok());
+        EXPECT_DOUBLE_EQ(seconds.value(), 10.0);
+    }
+}
+
+TEST_F(AudioDecoderTest, RefusesWhatIsNotAudio)
+{
+    writeText(QStringLiteral("notes.mp3"), "This is not audio at all, only a few words of text.\n");
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=red:s=16x16"), QStringLiteral("-frames:v"),
+                                 QStringLiteral("1"), path(QStringLiteral("picture.png"))}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.mp3")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path(QStringLiteral("pipe.mp3"))).constData(), 0600), 0);
+
+    for (const char *name : {"notes.mp3", "picture.png", "folder.mp3", "pipe.mp3", "missing.mp3"}) {
+        SCOPED_TRACE(name);
+        const QString file = path(QString::fromLatin1(name));
+        auto seconds = probeDurationSeconds(file); // a FIFO must not block here
+        ASSERT_FALSE(seconds.ok());
+        EXPECT_TRUE(seconds.errorMessage().startsWith(file + QStringLiteral(": "))) << seconds.errorMessage().toStdString();
+        EXPECT_FALSE(AudioDecoder::open(file).ok());
+    }
+}
+
+TEST_F(AudioDecoderTest, RefusesPlaylistsAndScriptsThatPointElsewhere)
+{
+    // Both open and play the other file when only the file protocol is enforced.
+    ASSERT_FALSE(test::makeTone(path(QStringLiteral("real.mp3")), 2.0).isEmpty());
+    ASSERT_FALSE(test::makeTone(path(QStringLiteral("real.wav")), 2.0).isEmpty());
+    writeText(QStringLiteral("playlist.mp3"),
+              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\n"
+              "real.mp3\n#EXT-X-ENDLIST\n");
+    writeText(QStringLiteral("concat.mp3"), "ffconcat version 1.0\nfile 'real.wav'\n");
+
+    for (const char *name : {"playlist.mp3", "concat.mp3"}) {
+        SCOPED_TRACE(name);
+        auto seconds = probeDurationSeconds(path(QString::fromLatin1(name)));
+        EXPECT_FALSE(seconds.ok()) << "opened as " << seconds.value();
+        EXPECT_FALSE(AudioDecoder::open(path(QString::fromLatin1(name))).ok());
+    }
+}
+
+TEST_F(AudioDecoderTest, SeekGivesExactlyTheSamplesOfAFullDecode)
+{
+    for (const char *name : {"seek.mp3", "seek.wav"}) {
+        SCOPED_TRACE(name);
+        const QString file = test::makeTone(path(QString::fromLatin1(name)), 30.0, 44100, 2, 997.0);
+        ASSERT_FALSE(file.isEmpty());
+        auto opened = AudioDecoder::open(file, SampleFormat::Int16);
+        ASSERT_TRUE(opened.ok()) << opened.errorMessage().toStdString();
+        AudioDecoder &decoder = *opened.value();
+        const std::vector<std::int16_t> full = decodeAll<std::int16_t>(decoder);
+        const std::int64_t total = decoder.totalFrames();
+        ASSERT_EQ(std::int64_t(full.size()) / 2, total);
+
+        // Backwards and forwards, near the start (inside the pre-roll), on and off frame
+        // boundaries, and at the very end.
+        for (std::int64_t target : {std::int64_t(700000), std::int64_t(1), std::int64_t(0), std::int64_t(4607),
+                                    std::int64_t(4608), std::int64_t(1152 * 100), std::int64_t(1152 * 100 + 577),
+                                    std::int64_t(1000003), total - 1000, total}) {
+            SCOPED_TRACE(target);
+            ASSERT_TRUE(decoder.seekToFrame(target).ok());
+            EXPECT_EQ(decoder.position(), target);
+            std::vector<std::int16_t> chunk(2 * 3000);
+            auto frames = decoder.read(chunk.data(), 3000);
+            ASSERT_TRUE(frames.ok());
+            const std::int64_t expected = std::min<std::int64_t>(3000, total - target);
+            ASSERT_EQ(frames.value(), expected);
+            EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + expected * 2, full.begin() + target * 2));
+            EXPECT_EQ(decoder.position(), target + expected);
+        }
+    }
+}
+
+TEST_F(AudioDecoderTest, ReportsCorruptionMidFile)
+{
+    const QString file = test::makeTone(path(QStringLiteral("broken.flac")), 20.0);
+    ASSERT_FALSE(file.isEmpty());
+    QFile flac(file);
+    ASSERT_TRUE(flac.open(QIODevice::ReadWrite));
+    const qint64 size = flac.size();
+    flac.seek(size / 2);
+    flac.write(QByteArray(int(size / 4), '\xff'));
+    flac.close();
+
+    auto opened = AudioDecoder::open(file, SampleFormat::Int16);
+    ASSERT_TRUE(opened.ok()) << opened.errorMessage().toStdString();
+    std::vector<std::int16_t> chunk(4096);
+    QString error;
+    for (;;) {
+        auto frames = opened.value()->read(chunk.data(), 4096);
+        if (!frames) {
+            error = frames.errorMessage();
+            break;
+        }
+        if (frames.value() == 0)
+            break;
+    }
+    EXPECT_TRUE(error.startsWith(file)) << error.toStdString();
+}
