@@ -2,6 +2,7 @@
 
 #include "model/formattime.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -84,6 +85,15 @@ void printCantWrite(const QUrl &url)
     const QByteArray line = "can't write " + url.toString(QUrl::FullyEncoded).toUtf8() + "\n\n";
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
+}
+
+bool isSameFile(const QString &a, const QString &b)
+{
+    if (QDir::cleanPath(a) == QDir::cleanPath(b))
+        return true;
+    const QFileInfo infoA(a);
+    const QFileInfo infoB(b);
+    return infoA.exists() && infoB.exists() && infoA.canonicalFilePath() == infoB.canonicalFilePath();
 }
 
 Status writeAtomically(const QString &path, const QByteArray &bytes)
@@ -190,7 +200,7 @@ Status TextNoteSet::save()
     Status status;
     if (path.isEmpty() || !textURL.isLocalFile()) {
         status = Error{QStringLiteral("The audio file has no place for notes: %1").arg(mp3URL.toString())};
-    } else if (QFileInfo(path) == QFileInfo(mp3URL.toLocalFile())) {
+    } else if (isSameFile(path, mp3URL.toLocalFile())) {
         // An audio file named like its own notes file ("x.txt") must not be overwritten by them.
         status = Error{QStringLiteral("The notes file would replace the audio file %1").arg(path)};
     } else if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
