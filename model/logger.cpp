@@ -60,6 +60,10 @@ QString withoutField(QString format, FormatRun run)
 {
     qsizetype from = run.start;
     qsizetype to = run.start + run.length;
+    if (from > 0 && to < format.size() && format[from - 1] == u'(' && format[to] == u')') {
+        --from;
+        ++to;
+    }
     if (from == 0) {
         while (to < format.size() && isJoiner(format[to]))
             ++to;
@@ -97,8 +101,7 @@ QString Logger::mediumTime(const QTime &time, const QLocale &locale)
     QString format = locale.timeFormat(QLocale::LongFormat);
     for (QList<FormatRun> zone = runsOf(format, u't'); !zone.isEmpty(); zone = runsOf(format, u't'))
         format = withoutField(format, zone.first());
-    format.remove(QStringLiteral("()"));
-    return locale.toString(time, format.trimmed());
+    return locale.toString(time, format);
 }
 
 Logger::Logger() : Logger(logFilePath()) {}
