@@ -1,0 +1,110 @@
+#pragma once
+
+#include "playback/playermanager.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QDBusError;
+class QDBusMessage;
+
+namespace listra {
+
+// The player back end that leaves the sound to the player service on the D-Bus session bus.
+// It keeps the same bookkeeping as the in-process player (desired time, suspension around
+// position writes, played ranges in the entry, delegate calls) and sends the service the
+// matching requests.
+//
+// Requests go out asynchronously. Their replies are handled on the main thread, through
+// watchers owned by this object, so none arrives after it is gone. The position therefore lags
+// the service: a read answers the value stored by the last reply and asks for a fresh one. A
+// reply is applied only while nothing has moved the position or restarted the sound since it
+// was asked for; an older one would undo the newer position.
+//
+// Failures to reach the service print "Received error: " and the error on standard output and
+// change nothing else. Without a service at creation every service step is skipped and the
+// position is the stored number alone.
+class PlayerManagerXPC final : public QObject, public PlayerManager {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlayerManagerXPC)
+
+public:
+    static constexpr auto defaultServiceName = "org.listra.Listra_PlayerXPC";
+
+    explicit PlayerManagerXPC(QObject *parent = nullptr);
+    // Talks to the service under serviceName on the given bus connection.
+    PlayerManagerXPC(const QString &serviceName, const QDBusConnection &connection,
+                     QObject *parent = nullptr);
+    ~PlayerManagerXPC() override;
+
+    [[nodiscard]] bool isPlaying() const override { return _isPlaying; }
+    void setIsPlaying(bool value) override { _isPlaying = value; }
+
+    // No upper bound: the service knows the length, this side does not.
+    [[nodiscard]] double time() const override;
+    void setTime(double seconds) override;
+
+    // The entry is kept for its played ranges only; the service is not asked to open it.
+    [[nodiscard]] PlaylistEntryPtr entry() const override { return _entry; }
+    void setEntry(const PlaylistEntryPtr &newEntry) override;
+
+    [[nodiscard]] bool previewing() const override { return _previewing; }
+    void setPreviewing(bool value) override { _previewing = value; }
+
+    void start() override;
+    void preview() override;
+    void play() override;
+    void pause() override;
+    void suspend() override;
+
+    [[nodiscard]] PlayerManagerDelegate *delegate() const override { return _delegate; }
+    void setDelegate(PlayerManagerDelegate *delegate) override { _delegate = delegate; }
+
+    [[nodiscard]] bool suspended() const { return _suspended; }
+    [[nodiscard]] double desiredTime() const { return _desiredTime; }
+    [[nodiscard]] float storedVolume() const { return _storedVolume; }
+    void setStoredVolume(float volume) { _storedVolume = volume; }
+    // The rate in rate-slider steps (45 is normal speed).
+    [[nodiscard]] int rpm() const { return _rpm; }
+    void setRpm(int rpm) { _rpm = rpm; }
+    // Whether a service was found at creation and presents the player protocol.
+    [[nodiscard]] bool hasService() const { return _service.has_value(); }
+
+private:
+    // Where the requests go; absent when there is no service to talk to.
+    struct Service {
+        QString name;
+    };
+
+    void openConnection(const QString &serviceName);
+    void verifyProtocol();
+    // Sends one request. onReply (when given) runs on the main thread with the reply message;
+    // answered marks requests the service replies to, the others are expected to time out.
+    void send(const QString &method, const QList<QVariant> &arguments, bool answered,
+              std::function<void(const QDBusMessage &)> onReply = {});
+    // Asks the service for its position; a reply still current is stored, and stopAt also
+    // records it in the entry as the end of what was heard.
+    void requestTime(bool stopAt);
+    void positionMoved() { ++_positionEpoch; }
+    static void reportError(const QDBusError &error);
+
+    PlayerManagerDelegate *_delegate = nullptr;
+    bool _isPlaying = false;
+    PlaylistEntryPtr _entry;
+    bool _suspended = false;
+    double _desiredTime = 0;
+    float _storedVolume = 1.0f;
+    QDBusConnection _connection;
+    std::optional<Service> _service;
+    bool _previewing = true;
+    int _rpm = 45;
+    // Bumped by every write of the position, every start of sound and every change of entry;
+    // a reply asked for under another value is out of date.
+    quint64 _positionEpoch = 0;
+};
+
+} // namespace listra

@@ -1,0 +1,199 @@
+// The service-backed player against the real service on the private bus.
+
+#include "playback/playermanagerdelegate.h"
+#include "playback/playermanagerxpc.h"
+
+#include "model/playlistentry.h"
+#include "tests/support/testsupport.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace listra {
+namespace {
+
+using test::waitUntil;
+
+// Counts the calls and remembers the position each write showed from inside.
+class RecordingDelegate final : public PlayerManagerDelegate {
+public:
+    explicit RecordingDelegate(PlayerManager &player) : _player(player) {}
+    void playerTimeDidChange() override { seenTimes.push_back(_player.time()); }
+    void playerDidFinishPlaying() override { ++finished; }
+
+    std::vector<double> seenTimes;
+    int finished = 0;
+
+private:
+    PlayerManager &_player;
+};
+
+std::vector<TimeRange> rangesOf(const PlaylistEntry &entry)
+{
+    return entry.currentTimeRangeSet ? entry.currentTimeRangeSet->ranges : std::vector<TimeRange>{};
+}
+
+class PlayerManagerXPCTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("LISTRA_TEST_DBUS"))
+            GTEST_SKIP() << "needs the private session bus of scripts/test";
+        _entry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(QStringLiteral("/nowhere/lecture.mp3")));
+    }
+
+    // Waits until every reply to what the player sent so far has been handled: the service
+    // answers one client in order, so the answer to a pause sent now comes after them all.
+    static void settle(PlayerManagerXPC &player)
+    {
+        player.setPreviewing(true);
+        player.pause();
+        ASSERT_TRUE(waitUntil([&] { return player.desiredTime() == 0; }, 10000));
+    }
+
+    PlaylistEntryPtr _entry;
+};
+
+TEST_F(PlayerManagerXPCTest, WritingTimeWhileStoppedOnlyClampsBelowAndNotifies)
+{
+    PlayerManagerXPC player;
+    ASSERT_TRUE(player.hasService());
+    RecordingDelegate delegate(player);
+    player.setDelegate(&delegate);
+    player.setEntry(_entry);
+
+    const std::vector<std::pair<double, double>> writes = {
+        {-2, 0}, {std::numeric_limits<double>::quiet_NaN(), 0}, {12.5, 12.5}, {10000, 10000}, {0, 0}, {7, 7},
+    };
+    std::vector<double> expected;
+    for (const auto &[written, stored] : writes) {
+        player.setTime(written);
+        EXPECT_EQ(player.time(), stored) << "wrote " << written;
+        EXPECT_FALSE(player.suspended());
+        expected.push_back(stored);
+    }
+    EXPECT_EQ(delegate.seenTimes, expected);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(rangesOf(*_entry).empty());
+}
+
+TEST_F(PlayerManagerXPCTest, StartOpensAPlayedRangeAndPreviewDoesNot)
+{
+    PlayerManagerXPC recorded;
+    recorded.setEntry(_entry);
+    recorded.setTime(3);
+    recorded.start();
+    EXPECT_TRUE(recorded.isPlaying());
+    EXPECT_FALSE(recorded.previewing());
+    EXPECT_EQ(rangesOf(*_entry), (std::vector<TimeRange>{{3, 3}}));
+
+    auto other = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(QStringLiteral("/nowhere/other.mp3")));
+    PlayerManagerXPC previewed;
+    previewed.setEntry(other);
+    previewed.setTime(3);
+    previewed.preview();
+    EXPECT_TRUE(previewed.isPlaying());
+    EXPECT_TRUE(rangesOf(*other).empty());
+}
+
+TEST_F(PlayerManagerXPCTest, ReadingTimeWhilePlayingAnswersTheStoredValueAndAsksAgain)
+{
+    PlayerManagerXPC player;
+    player.setTime(7);
+    player.preview();
+    ASSERT_TRUE(player.isPlaying());
+
+    EXPECT_EQ(player.time(), 7);
+    // The service keeps no position of its own and reports 0; a later read shows it.
+    ASSERT_TRUE(waitUntil([&] { return player.desiredTime() == 0; }, 10000));
+    EXPECT_EQ(player.time(), 0);
+}
+
+TEST_F(PlayerManagerXPCTest, AnswerToAnEarlierRequestDoesNotUndoANewerPosition)
+{
+    PlayerManagerXPC player;
+    player.setEntry(_entry);
+    player.setTime(5);
+    player.start();
+    _entry->record(9);
+
+    // A write while playing stops the sound (asking where it stopped) and starts again at 20.
+    player.setTime(20);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_EQ(player.time(), 20);
+
+    settle(player);
+    // The stop answer came after the sound had restarted at 20, so it neither moved the
+    // position back nor recorded a stretch the user never heard.
+    EXPECT_EQ(rangesOf(*_entry), (std::vector<TimeRange>{{5, 9}, {20, 20}}));
+}
+
+TEST_F(PlayerManagerXPCTest, PauseTakesThePositionTheServiceReports)
+{
+    PlayerManagerXPC player;
+    player.setEntry(_entry);
+    player.setTime(5);
+    player.start();
+    _entry->record(9);
+
+    player.pause();
+    EXPECT_FALSE(player.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return player.desiredTime() == 0; }, 10000));
+    // The stop position (0 from this service) ends what was heard; an earlier time than the
+    // open range's end begins a point there.
+    EXPECT_EQ(rangesOf(*_entry), (std::vector<TimeRange>{{0, 0}, {5, 9}}));
+}
+
+TEST_F(PlayerManagerXPCTest, PauseInPreviewRecordsNothing)
+{
+    PlayerManagerXPC player;
+    player.setEntry(_entry);
+    player.setTime(5);
+    player.preview();
+    player.pause();
+    ASSERT_TRUE(waitUntil([&] { return player.desiredTime() == 0; }, 10000));
+    EXPECT_TRUE(rangesOf(*_entry).empty());
+}
+
+TEST_F(PlayerManagerXPCTest, WithoutAServiceNothingPlaysAndTheStoredPositionServes)
+{
+    testing::internal::CaptureStdout();
+    PlayerManagerXPC player(QStringLiteral("org.listra.test.Nobody_PlayerXPC"), QDBusConnection::sessionBus());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.rfind("Received error: ", 0), 0u) << printed;
+    EXPECT_FALSE(player.hasService());
+
+    player.setEntry(_entry);
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+    player.setTime(30);
+    EXPECT_EQ(player.time(), 30);
+    EXPECT_TRUE(rangesOf(*_entry).empty());
+}
+
+TEST_F(PlayerManagerXPCTest, ANameWithoutThePlayerProtocolIsNoService)
+{
+    // Someone else's program holding a name, exporting no player.
+    const QString name = QStringLiteral("org.listra.test.P%1.NotAPlayer").arg(QCoreApplication::applicationPid());
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("not-a-player"));
+    QObject plain;
+    ASSERT_TRUE(other.registerObject(QStringLiteral("/org/listra/Listra_PlayerXPC"), &plain,
+                                     QDBusConnection::ExportScriptableContents));
+    ASSERT_TRUE(other.registerService(name));
+
+    PlayerManagerXPC player(name, QDBusConnection::sessionBus());
+    EXPECT_TRUE(waitUntil([&] { return !player.hasService(); }, 10000));
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+    QDBusConnection::disconnectFromBus(other.name());
+}
+
+} // namespace
+} // namespace listra
