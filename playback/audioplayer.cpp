@@ -5,6 +5,7 @@
 #include "playback/pcmreader.h"
 #include "playback/timestretcher.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -158,8 +159,13 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
             decodeEnded = true;
             decodeFailed = true;
             const quint64 at = session.load();
-            QMetaObject::invokeMethod(player, [player, at, failure] { player->decodeFailed(at, failure); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self = player->_self, at, failure] {
+                    if (self)
+                        self->decodeFailed(at, failure);
+                },
+                Qt::QueuedConnection);
         } else if (got == 0) {
             decodeEnded = true;
         } else {
@@ -185,7 +191,7 @@ Result<std::unique_ptr<AudioPlayer>> AudioPlayer::create(const QString &localPat
     return std::unique_ptr<AudioPlayer>(new AudioPlayer(std::make_unique<Engine>(std::move(reader).value())));
 }
 
-AudioPlayer::AudioPlayer(std::unique_ptr<Engine> engine) : _engine(std::move(engine))
+AudioPlayer::AudioPlayer(std::unique_ptr<Engine> engine) : _engine(std::move(engine)), _self(this)
 {
     _duration = _engine->reader->durationSeconds();
     _engine->decoding = std::thread([this] { _engine->runDecoding(this); });
@@ -331,7 +337,14 @@ RenderedBlock AudioPlayer::render(float *mix, int frames)
             std::lock_guard guard(e.ringMutex);
             failed = e.decodeFailed;
         }
-        QMetaObject::invokeMethod(this, [this, at, failed] { endReached(at, !failed); }, Qt::QueuedConnection);
+        // Delivered through the application object, so that the delegate may delete this player.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self = _self, at, failed] {
+                if (self)
+                    self->endReached(at, !failed);
+            },
+            Qt::QueuedConnection);
         return {};
     }
 

@@ -4,6 +4,7 @@
 #include "playback/audiosource.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -63,6 +64,7 @@ private:
     void decodeFailed(quint64 session, const QString &message);
 
     std::unique_ptr<Engine> _engine;
+    QPointer<AudioPlayer> _self;  // for calls posted from the engine's threads
     AudioPlayerDelegate *_delegate = nullptr;
     double _duration = 0;
     double _stoppedTime = 0;      // the position while not playing

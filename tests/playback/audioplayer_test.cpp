@@ -1,0 +1,173 @@
+#include "playback/audiooutput.h"
+#include "playback/audioplayer.h"
+#include "playback/audioplayerdelegate.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <unistd.h>
+#include <vector>
+
+using namespace listra;
+
+namespace {
+
+struct FinishCounter final : AudioPlayerDelegate {
+    int finished = 0;
+    bool lastSuccess = false;
+    int decodeErrors = 0;
+    void audioPlayerDidFinishPlaying(AudioPlayer &, bool successfully) override
+    {
+        ++finished;
+        lastSuccess = successfully;
+    }
+    void audioPlayerDecodeErrorDidOccur(AudioPlayer &, const Error &) override { ++decodeErrors; }
+};
+
+// Records what one player sent to the output.
+class OutputRecorder {
+public:
+    explicit OutputRecorder(const AudioSource *source)
+    {
+        AudioOutput::shared().setTap([this, source](const AudioSource *s, const RenderedBlock &block) {
+            if (s != source)
+                return;
+            std::lock_guard guard(_mutex);
+            _blocks.push_back(block);
+        });
+    }
+    ~OutputRecorder() { AudioOutput::shared().setTap({}); }
+    std::vector<RenderedBlock> blocks()
+    {
+        std::lock_guard guard(_mutex);
+        return _blocks;
+    }
+    long frames()
+    {
+        long total = 0;
+        for (const auto &b : blocks())
+            total += b.frames;
+        return total;
+    }
+
+private:
+    std::mutex _mutex;
+    std::vector<RenderedBlock> _blocks;
+};
+
+class AudioPlayerTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString tone(double seconds, int rate = 44100, int channels = 2)
+    {
+        return test::makeTone(dir.filePath(QStringLiteral("tone-%1-%2-%3.wav").arg(seconds).arg(rate).arg(channels)),
+                              seconds, rate, channels);
+    }
+};
+
+TEST_F(AudioPlayerTest, FilesThatCannotBePlayedGiveReadableErrors)
+{
+    QFile text(dir.filePath("notes.mp3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is not audio at all\n");
+    text.close();
+    const QString locked = dir.filePath("locked");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    test::makeTone(locked + "/inside.wav", 0.5);
+    QFile::setPermissions(locked, QFileDevice::Permissions{});
+
+    QStringList paths{dir.filePath("missing.mp3"), text.fileName(), dir.path()};
+    // Permissions do not hold back root, so the unreadable folder only counts for others.
+    if (::geteuid() != 0)
+        paths << locked + "/inside.wav";
+    for (const QString &path : paths) {
+        auto player = AudioPlayer::create(path);
+        ASSERT_FALSE(player.ok()) << path.toStdString();
+        EXPECT_FALSE(player.errorMessage().isEmpty()) << path.toStdString();
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(AudioPlayerTest, PlaysToTheEndOnceAndSendsEveryFrame)
+{
+    // A mono 48 kHz file goes through the converter; a stereo 44.1 kHz one straight through.
+    for (auto [rate, channels] : {std::pair{44100, 2}, std::pair{48000, 1}}) {
+        auto player = AudioPlayer::create(tone(0.6, rate, channels));
+        ASSERT_TRUE(player.ok()) << player.errorMessage().toStdString();
+        EXPECT_NEAR((*player)->duration(), 0.6, 0.01);
+        FinishCounter delegate;
+        (*player)->setDelegate(&delegate);
+        OutputRecorder recorder((*player)->outputSource());
+        (*player)->prepareToPlay();
+        ASSERT_TRUE((*player)->play());
+        ASSERT_TRUE(test::waitUntil([&] { return delegate.finished > 0; }, 10000));
+        test::waitUntil([] { return false; }, 200);
+        EXPECT_EQ(delegate.finished, 1);
+        EXPECT_TRUE(delegate.lastSuccess);
+        EXPECT_FALSE((*player)->isPlaying());
+        EXPECT_NEAR(recorder.frames(), 0.6 * 44100, 64);
+        EXPECT_DOUBLE_EQ((*player)->currentTime(), (*player)->duration());
+    }
+}
+
+TEST_F(AudioPlayerTest, RateStretchesTheOutputAndSeekLandsOnTheRequestedSample)
+{
+    auto player = AudioPlayer::create(tone(3.0));
+    ASSERT_TRUE(player.ok());
+    FinishCounter delegate;
+    (*player)->setDelegate(&delegate);
+    (*player)->setEnableRate(true);
+    (*player)->setRate(0.5f);
+    (*player)->setCurrentTime(2.0);
+    OutputRecorder recorder((*player)->outputSource());
+    ASSERT_TRUE((*player)->play());
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.finished > 0; }, 10000));
+    const auto blocks = recorder.blocks();
+    ASSERT_FALSE(blocks.empty());
+    // One second of source at half speed: two seconds of output, plus the stretcher's tail.
+    EXPECT_NEAR(recorder.frames(), 2 * 44100, 0.1 * 44100);
+    EXPECT_NEAR(blocks.front().sourceStartSeconds, 2.0, 0.05);
+    EXPECT_NEAR(blocks.back().sourceEndSeconds, 3.0, 0.05);
+}
+
+TEST_F(AudioPlayerTest, StopKeepsThePositionAndRateIsClamped)
+{
+    auto player = AudioPlayer::create(tone(5.0));
+    ASSERT_TRUE(player.ok());
+    (*player)->setCurrentTime(1.0);
+    ASSERT_TRUE((*player)->play());
+    ASSERT_TRUE(test::waitUntil([&] { return (*player)->currentTime() > 1.3; }));
+    (*player)->stop();
+    const double stoppedAt = (*player)->currentTime();
+    EXPECT_GT(stoppedAt, 1.3);
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_DOUBLE_EQ((*player)->currentTime(), stoppedAt);
+    EXPECT_FALSE((*player)->isPlaying());
+
+    (*player)->setRate(5.0f);
+    EXPECT_FLOAT_EQ((*player)->rate(), AudioPlayer::maximumRate);
+    (*player)->setRate(0.1f);
+    EXPECT_FLOAT_EQ((*player)->rate(), AudioPlayer::minimumRate);
+    (*player)->setCurrentTime(99);
+    EXPECT_DOUBLE_EQ((*player)->currentTime(), (*player)->duration());
+}
+
+TEST_F(AudioPlayerTest, SeveralPlayersSoundAtOnce)
+{
+    auto a = AudioPlayer::create(tone(0.4));
+    auto b = AudioPlayer::create(tone(0.4));
+    ASSERT_TRUE(a.ok() && b.ok());
+    FinishCounter da, db;
+    (*a)->setDelegate(&da);
+    (*b)->setDelegate(&db);
+    ASSERT_TRUE((*a)->play());
+    ASSERT_TRUE((*b)->play());
+    EXPECT_TRUE(test::waitUntil([&] { return da.finished == 1 && db.finished == 1; }, 10000));
+}
+
+} // namespace
