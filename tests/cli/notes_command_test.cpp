@@ -1,0 +1,91 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+CliRun cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(LISTRA_CLI), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class NotesCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QFile file(audio);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTemporaryDir dir;
+    QString audio = dir.filePath(QStringLiteral("Le\u00e7on 1.mp3"));
+    QString notesFile = dir.filePath(QStringLiteral("Le\u00e7on 1.txt"));
+};
+
+TEST_F(NotesCommand, AddCreatesTheFileInTimeOrderAndPrintsWhatItHolds)
+{
+    CliRun run = cli({QStringLiteral("notes"), audio});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out).array().size(), 0);
+    EXPECT_FALSE(QFile::exists(notesFile));
+
+    ASSERT_EQ(cli({QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("83.9"), QStringLiteral("\"quoted\"\ttab")}).exitCode, 0);
+    run = cli({QStringLiteral("notes"), QStringLiteral("--add"), QStringLiteral("10"), QStringLiteral("first"), audio});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray notes = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(notes.size(), 2) << run.out.toStdString();
+    EXPECT_EQ(notes[0].toObject()[QStringLiteral("time")].toDouble(), 10.0);
+    EXPECT_EQ(notes[0].toObject()[QStringLiteral("text")].toString(), QStringLiteral("first"));
+    EXPECT_EQ(notes[1].toObject()[QStringLiteral("time")].toDouble(), 83.0);
+    EXPECT_EQ(notes[1].toObject()[QStringLiteral("text")].toString(), QStringLiteral("\"quoted\" tab"));
+
+    QFile file(notesFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), (audio + QStringLiteral("\n 0:10 first\n 1:23 \"quoted\" tab\n")).toUtf8());
+}
+
+TEST_F(NotesCommand, BadUsageAndMissingFiles)
+{
+    const std::pair<QStringList, int> cases[] = {
+        {{QStringLiteral("notes")}, 2},
+        {{QStringLiteral("notes"), audio, audio}, 2},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("5")}, 2},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("soon"), QStringLiteral("x")}, 2},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("-1"), QStringLiteral("x")}, 2},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--bogus")}, 2},
+        {{QStringLiteral("notes"), dir.filePath(QStringLiteral("missing.mp3"))}, 1},
+    };
+    for (const auto &[arguments, exitCode] : cases) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.exitCode, exitCode) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(notesFile));
+}
+
+TEST_F(NotesCommand, FailedSaveExitsWithOne)
+{
+    // A folder where the notes file should be.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(notesFile).fileName()));
+    const CliRun run = cli({QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("1"), QStringLiteral("x")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("listra-cli: "))) << run.err.toStdString();
+}
+
+} // namespace
