@@ -29,7 +29,15 @@ AVStream *AudioContainer::stream() const
     return _format->streams[_streamIndex];
 }
 
-Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &localPath)
+QString AudioContainer::firstTrackMediaType() const
+{
+    if (_format->nb_streams == 0)
+        return {};
+    const char *name = av_get_media_type_string(_format->streams[0]->codecpar->codec_type);
+    return name ? QString::fromLatin1(name) : QString();
+}
+
+Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &localPath, Tracks tracks)
 {
     FfmpegLog::install();
     const QString absolute = QFileInfo(localPath).absoluteFilePath();
@@ -72,6 +80,8 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
             break;
         }
     }
+    if (container->_streamIndex < 0 && tracks == Tracks::Any)
+        return container;
     if (container->_streamIndex < 0)
         return Error{QStringLiteral("%1: not an audio file (no audio track)").arg(localPath)};
     for (unsigned i = 0; i < container->_format->nb_streams; ++i) {

@@ -20,7 +20,15 @@ public:
     AudioContainer(const AudioContainer &) = delete;
     AudioContainer &operator=(const AudioContainer &) = delete;
 
-    static Result<std::unique_ptr<AudioContainer>> open(const QString &localPath);
+    enum class Tracks { RequireAudio, Any };
+
+    // With Tracks::Any a file without audio opens too; streamIndex() is then -1.
+    static Result<std::unique_ptr<AudioContainer>> open(const QString &localPath,
+                                                        Tracks tracks = Tracks::RequireAudio);
+
+    [[nodiscard]] bool hasAudio() const { return _streamIndex >= 0; }
+    // The media type of the first track ("video", "subtitle", ...), empty when there is none.
+    [[nodiscard]] QString firstTrackMediaType() const;
 
     [[nodiscard]] AVFormatContext *formatContext() const { return _format; }
     [[nodiscard]] AVStream *stream() const;

@@ -1,0 +1,259 @@
+#include "views/samplesextractor.h"
+
+#include "media/audiocontainer.h"
+#include "media/audiodecoder.h"
+#include "views/levelreducer.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <thread>
+
+namespace listra {
+
+namespace {
+
+std::atomic<float> sharedNoiseFloor{-50.0f};
+
+// Frames asked of the decoder at a time.
+constexpr std::int64_t readFrames = 4096;
+// Below this much audio per segment, starting another decoder costs more than it saves.
+constexpr double minSegmentSeconds = 20.0;
+constexpr unsigned maxSegments = 16;
+
+SamplesExtractorError readingError(const QString &message)
+{
+    return SamplesExtractorError{SamplesExtractorError::Kind::readingError, std::nullopt, message};
+}
+
+SamplesExtractorError readFailed(const QString &reason)
+{
+    return readingError(QStringLiteral(" reading waveform audio data has failed ") + QStringLiteral("failed (%1)").arg(reason));
+}
+
+std::optional<SamplesExtractorError> checkBeforeReading(const QString &audioPath)
+{
+    if (audioPath.isEmpty())
+        return SamplesExtractorError{SamplesExtractorError::Kind::assetNotFound, std::nullopt, {}};
+    auto container = media::AudioContainer::open(audioPath, media::AudioContainer::Tracks::Any);
+    if (!container)
+        return SamplesExtractorError{SamplesExtractorError::Kind::platformError, std::nullopt, container.errorMessage()};
+    if (!container.value()->hasAudio()) {
+        const QString type = container.value()->firstTrackMediaType();
+        return SamplesExtractorError{SamplesExtractorError::Kind::audioTrackMediaTypeMissMatch,
+                                     type.isEmpty() ? std::nullopt : std::optional<QString>(type), {}};
+    }
+    return std::nullopt;
+}
+
+struct SegmentResult {
+    std::vector<float> levels; // dB, unscaled
+    float sampleMax = -std::numeric_limits<float>::infinity();
+    std::int64_t frames = 0;
+};
+
+// Reduces frames [startFrame, endFrame) of the track; endFrame < 0 reads to the end and
+// reduces the leftover samples into one last value.
+Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
+                                   std::int64_t samplesPerPixel, float noiseFloor)
+{
+    const int channels = decoder.format().channels;
+    if (startFrame > 0) {
+        if (Status sought = decoder.seekToFrame(startFrame); !sought)
+            return Error{sought.errorMessage()};
+    }
+    LevelReducer reducer(samplesPerPixel, noiseFloor);
+    std::vector<std::int16_t> buffer(std::size_t(readFrames * channels));
+    SegmentResult result;
+    for (;;) {
+        std::int64_t want = readFrames;
+        if (endFrame >= 0)
+            want = std::min(want, endFrame - startFrame - result.frames);
+        if (want <= 0)
+            break;
+        auto frames = decoder.read(buffer.data(), want);
+        if (!frames)
+            return frames.error();
+        if (frames.value() == 0)
+            break;
+        result.frames += frames.value();
+        reducer.append(reinterpret_cast<const std::uint8_t *>(buffer.data()), std::size_t(frames.value() * channels) * 2);
+    }
+    if (endFrame < 0)
+        reducer.finish();
+    result.sampleMax = reducer.sampleMax();
+    result.levels = reducer.takeLevels();
+    return result;
+}
+
+// Splits the track at block boundaries that fall on whole frames, so every segment reduces
+// exactly the blocks a single pass would, and joins the segments in order. Empty when the
+// track is too short to gain anything or a segment came out short.
+std::optional<Result<SegmentResult>> reduceInParallel(const QString &audioPath, media::AudioDecoder &first,
+                                                      std::int64_t samplesPerPixel, float noiseFloor)
+{
+    const std::int64_t totalFrames = first.totalFrames();
+    const int channels = first.format().channels;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto bySize = std::uint64_t(double(totalFrames) / (minSegmentSeconds * first.format().sampleRate));
+    const auto segments = unsigned(std::min<std::uint64_t>({cores, maxSegments, bySize}));
+    if (segments < 2)
+        return std::nullopt;
+
+    const std::int64_t blocks = std::int64_t(channels) * totalFrames / samplesPerPixel;
+    const std::int64_t step = channels / std::gcd<std::int64_t>(samplesPerPixel, channels);
+    std::vector<std::int64_t> startFrames{0};
+    for (unsigned j = 1; j < segments; ++j) {
+        const std::int64_t block = blocks * j / segments / step * step;
+        const std::int64_t frame = block * samplesPerPixel / channels;
+        if (frame > startFrames.back())
+            startFrames.push_back(frame);
+    }
+    if (startFrames.size() < 2)
+        return std::nullopt;
+
+    std::vector<std::optional<Result<SegmentResult>>> results(startFrames.size());
+    auto run = [&](std::size_t index, media::AudioDecoder *decoder) {
+        std::unique_ptr<media::AudioDecoder> own;
+        if (!decoder) {
+            auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Int16);
+            if (!opened) {
+                results[index].emplace(opened.error());
+                return;
+            }
+            own = std::move(opened).value();
+            decoder = own.get();
+        }
+        const bool last = index + 1 == startFrames.size();
+        results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
+                                            samplesPerPixel, noiseFloor));
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t index = 1; index < startFrames.size(); ++index)
+        threads.emplace_back(run, index, nullptr);
+    run(0, &first);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    SegmentResult joined;
+    for (std::size_t index = 0; index < results.size(); ++index) {
+        Result<SegmentResult> &segment = *results[index];
+        if (!segment)
+            return Result<SegmentResult>(segment.error());
+        const bool last = index + 1 == results.size();
+        if (!last && segment->frames != startFrames[index + 1] - startFrames[index])
+            return std::nullopt; // the track is shorter than it said: read it in one pass
+        joined.levels.insert(joined.levels.end(), segment->levels.begin(), segment->levels.end());
+        joined.sampleMax = std::max(joined.sampleMax, segment->sampleMax);
+        joined.frames += segment->frames;
+    }
+    return Result<SegmentResult>(std::move(joined));
+}
+
+SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
+                                        int desiredNumberOfSamples, SamplesExtractor::Mode mode)
+{
+    const float noiseFloor = SamplesExtractor::noiseFloor();
+    auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Int16);
+    if (!opened) {
+        const QString reason = opened.errorMessage();
+        return readingError(QStringLiteral("could not load asset: ") + (reason.isEmpty() ? QStringLiteral("Unknown error") : reason));
+    }
+    media::AudioDecoder &decoder = *opened.value();
+    const media::AudioFormat format = decoder.format();
+    if (format.sampleRate <= 0 || desiredNumberOfSamples <= 0)
+        return SamplesExtractor::Silent{};
+    const int channels = std::max(1, format.channels);
+
+    // The block length comes from the whole track's length unless a closed range was given.
+    const bool closedRange = timeRange && std::isfinite(timeRange->durationSeconds);
+    double totalSamples = double(std::int64_t(channels) * decoder.totalFrames());
+    if (closedRange)
+        totalSamples = double(channels) * double(format.sampleRate) * timeRange->durationSeconds;
+    const auto samplesPerPixel = std::max<std::int64_t>(1, std::int64_t(totalSamples / desiredNumberOfSamples));
+
+    std::optional<Result<SegmentResult>> reduced;
+    if (mode == SamplesExtractor::Mode::Parallel && !timeRange)
+        reduced = reduceInParallel(audioPath, decoder, samplesPerPixel, noiseFloor);
+    if (!reduced) {
+        std::int64_t startFrame = 0;
+        std::int64_t endFrame = -1;
+        if (timeRange) {
+            startFrame = std::clamp<std::int64_t>(std::llround(timeRange->startSeconds * format.sampleRate), 0,
+                                                  decoder.totalFrames());
+            if (closedRange)
+                endFrame = startFrame + std::max<std::int64_t>(0, std::llround(timeRange->durationSeconds * format.sampleRate));
+        }
+        if (endFrame >= 0) {
+            // A closed range still ends with its leftover samples as one value.
+            auto part = reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor);
+            reduced.emplace(std::move(part));
+        } else {
+            reduced.emplace(reduceFrames(decoder, startFrame, -1, samplesPerPixel, noiseFloor));
+        }
+    }
+    if (!*reduced)
+        return readFailed(reduced->errorMessage());
+
+    SamplesExtractor::Levels levels;
+    levels.sampleMax = reduced->value().sampleMax;
+    levels.levels = std::move(reduced->value().levels);
+    for (float &level : levels.levels)
+        level /= noiseFloor;
+    return levels;
+}
+
+} // namespace
+
+float SamplesExtractor::noiseFloor()
+{
+    return sharedNoiseFloor.load(std::memory_order_relaxed);
+}
+
+void SamplesExtractor::setNoiseFloor(float decibels)
+{
+    sharedNoiseFloor.store(decibels, std::memory_order_relaxed);
+}
+
+SamplesExtractor::Outcome SamplesExtractor::extractNow(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
+                                                       int desiredNumberOfSamples, Mode mode)
+{
+    if (auto error = checkBeforeReading(audioPath))
+        return *error;
+    return readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode);
+}
+
+void SamplesExtractor::extractSamples(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
+                                      int desiredNumberOfSamples, SuccessCallback success, FailureCallback failure,
+                                      std::optional<QString> identifier, Mode mode)
+{
+    if (auto error = checkBeforeReading(audioPath)) {
+        if (failure)
+            failure(*error, identifier);
+        return;
+    }
+    QThread *worker = QThread::create([=] {
+        Outcome outcome = readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode);
+        if (std::holds_alternative<Silent>(outcome))
+            return;
+        auto deliver = [outcome = std::move(outcome), success, failure, identifier] {
+            if (const auto *levels = std::get_if<Levels>(&outcome)) {
+                if (success)
+                    success(levels->levels, identifier, levels->sampleMax);
+            } else if (failure) {
+                failure(std::get<SamplesExtractorError>(outcome), identifier);
+            }
+        };
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(deliver), Qt::QueuedConnection);
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+} // namespace listra
