@@ -219,4 +219,16 @@ TEST_F(PrivatePlayerService, SecondInstanceUnderTheSameNameEndsWithAnError)
     EXPECT_EQ(_process.state(), QProcess::Running);
 }
 
+TEST(PlayerServiceProgram, PrintsItsVersionWithoutABus)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(LISTRA_PLAYER_SERVICE_BINARY), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("listra-player-service "));
+}
+
 } // namespace
