@@ -26,10 +26,10 @@ std::function<void(Value)> replyOnce(const QDBusConnection &bus, const QDBusMess
 } // namespace
 
 Listra_PlayerXPCDelegate::Listra_PlayerXPCDelegate(const QDBusConnection &bus, QObject *parent)
-    : QObject(parent),
-      _bus(bus),
-      _watcher(QString(), bus, QDBusServiceWatcher::WatchForUnregistration)
+    : QObject(parent), _bus(bus)
 {
+    _watcher.setConnection(bus);
+    _watcher.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(&_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
             &Listra_PlayerXPCDelegate::forgetClient);
 }
