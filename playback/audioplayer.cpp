@@ -230,7 +230,8 @@ void AudioPlayer::issueSeek(double seconds)
     {
         std::lock_guard guard(_engine->positionMutex);
         _engine->positionValid = false;
-        _engine->startSeconds = static_cast<double>(frame) / sampleRate;
+        // The position reads exactly as written until the sound has moved past it.
+        _engine->startSeconds = std::clamp(seconds, 0.0, static_cast<double>(total) / sampleRate);
     }
     _engine->drained = false;
     _engine->endPosted = false;

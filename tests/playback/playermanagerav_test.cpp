@@ -1,0 +1,267 @@
+#include "model/logger.h"
+#include "model/playlistentry.h"
+#include "playback/audioplayer.h"
+#include "playback/playermanagerav.h"
+#include "playback/playermanagerdelegate.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace listra;
+
+namespace {
+
+struct RecordingDelegate final : PlayerManagerDelegate {
+    int timeChanges = 0;
+    int finishes = 0;
+    std::function<void()> onTimeChange;
+    void playerTimeDidChange() override
+    {
+        ++timeChanges;
+        if (onTimeChange)
+            onTimeChange();
+    }
+    void playerDidFinishPlaying() override { ++finishes; }
+};
+
+class PlayerManagerAVTest : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString longFile;
+    static inline QString shortFile;
+
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        longFile = test::makeTone(dir->filePath("long.mp3"), 20.0, 44100, 2);
+        shortFile = test::makeTone(dir->filePath("short.mp3"), 0.8, 44100, 2);
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    static PlaylistEntryPtr entryFor(const QString &path)
+    {
+        return std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
+    }
+    static std::vector<TimeRange> ranges(const PlaylistEntryPtr &entry)
+    {
+        return entry->currentTimeRangeSet ? entry->currentTimeRangeSet->ranges : std::vector<TimeRange>{};
+    }
+
+    PlayerManagerAV player;
+    RecordingDelegate delegate;
+    void SetUp() override { player.setDelegate(&delegate); }
+};
+
+TEST_F(PlayerManagerAVTest, WritesOfTimeAreClamped)
+{
+    struct Case {
+        double written;
+        double expected;
+    };
+    // Nothing loaded: the upper bound is 9.9.
+    for (const Case c : {Case{-5, 0}, Case{std::numeric_limits<double>::quiet_NaN(), 0}, Case{30, 9.9}, Case{4.5, 4.5}}) {
+        player.setTime(c.written);
+        EXPECT_DOUBLE_EQ(player.time(), c.expected) << c.written;
+    }
+    player.loadEntry(entryFor(longFile));
+    ASSERT_NE(player.avplayer(), nullptr);
+    const double duration = player.duration();
+    EXPECT_NEAR(duration, 20.0, 0.05);
+    for (const Case c : {Case{-5, 0}, Case{1e9, duration - 0.1}, Case{12.25, 12.25}}) {
+        player.setTime(c.written);
+        EXPECT_DOUBLE_EQ(player.time(), c.expected) << c.written;
+    }
+    EXPECT_EQ(delegate.timeChanges, 7);
+}
+
+TEST_F(PlayerManagerAVTest, WriteWhileStoppedMovesOnlyTheDesiredTime)
+{
+    auto entry = entryFor(longFile);
+    player.loadEntry(entry);
+    double seenInside = -1;
+    delegate.onTimeChange = [&] {
+        EXPECT_TRUE(player.suspended());
+        seenInside = player.time();
+    };
+    player.setTime(3.0);
+    EXPECT_DOUBLE_EQ(seenInside, 3.0);
+    EXPECT_FALSE(player.suspended());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.avplayer()->isPlaying());
+    EXPECT_TRUE(ranges(entry).empty());
+}
+
+TEST_F(PlayerManagerAVTest, StepBackWhilePlayingExtendsOrAddsARange)
+{
+    auto entry = entryFor(longFile);
+    player.loadEntry(entry);
+
+    // Back one second inside the range: the same range is taken up again.
+    player.setTime(5.0);
+    player.start();
+    ASSERT_TRUE(test::waitUntil([&] { return player.time() > 6.5; }));
+    const double before = player.time();
+    player.setTime(player.time() - 1.0);
+    EXPECT_TRUE(player.isPlaying());
+    EXPECT_TRUE(player.avplayer()->isPlaying());
+    auto r = ranges(entry);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].start, 5.0);
+    EXPECT_NEAR(r[0].end, before, 0.05);
+    EXPECT_EQ(entry->cachedTimeRangeIndex, std::optional<std::size_t>(0));
+
+    // Back one second to before the range's start: a new range.
+    player.setTime(12.0);
+    ASSERT_TRUE(test::waitUntil([&] { return player.time() > 12.3; }));
+    player.setTime(player.time() - 1.0);
+    const double restart = player.desiredTime();
+    player.pause();
+    r = ranges(entry);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_LT(restart, 12.0);
+    EXPECT_DOUBLE_EQ(r[1].start, restart);
+    EXPECT_DOUBLE_EQ(r[2].start, 12.0);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_DOUBLE_EQ(player.time(), player.desiredTime());
+}
+
+TEST_F(PlayerManagerAVTest, PlayAndPauseEdgeCases)
+{
+    // No audio player: play does nothing.
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+
+    auto entry = entryFor(longFile);
+    player.loadEntry(entry);
+    player.preview();
+    EXPECT_TRUE(player.previewing());
+    ASSERT_TRUE(test::waitUntil([&] { return player.time() > 0.3; }));
+    player.play(); // already sounding: nothing changes
+    EXPECT_TRUE(player.avplayer()->isPlaying());
+    player.pause();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_GT(player.desiredTime(), 0.3);
+    EXPECT_TRUE(ranges(entry).empty());
+
+    // start while suspended only asks for sound; the resume step then plays.
+    delegate.onTimeChange = [&] {
+        player.start();
+        EXPECT_FALSE(player.avplayer()->isPlaying());
+    };
+    player.setTime(2.0);
+    delegate.onTimeChange = nullptr;
+    EXPECT_FALSE(player.previewing());
+    EXPECT_TRUE(player.avplayer()->isPlaying());
+    ASSERT_EQ(ranges(entry).size(), 1u);
+    EXPECT_DOUBLE_EQ(ranges(entry)[0].start, 2.0);
+}
+
+TEST_F(PlayerManagerAVTest, LoadingKeepsTheRateAndAnEmptyLoadKeepsTheOldPlayer)
+{
+    player.loadEntry(entryFor(longFile));
+    player.setRate(0.67f);
+    player.setTime(4.0);
+    player.start();
+    auto second = entryFor(shortFile);
+    player.loadEntry(second);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(player.entry(), second);
+    EXPECT_FLOAT_EQ(player.rate(), 0.67f);
+    EXPECT_DOUBLE_EQ(player.time(), 0.0);
+    ASSERT_TRUE(second->storedBookmark.has_value());
+
+    AudioPlayer *old = player.avplayer();
+    player.loadEntry(nullptr);
+    EXPECT_EQ(player.entry(), nullptr);
+    EXPECT_EQ(player.avplayer(), old);
+    EXPECT_NEAR(player.duration(), 0.8, 0.05);
+}
+
+TEST_F(PlayerManagerAVTest, TheEndOfTheFileNotifiesAndLeavesIsPlaying)
+{
+    player.loadEntry(entryFor(shortFile));
+    player.start();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.finishes > 0; }, 10000));
+    test::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(delegate.finishes, 1);
+    EXPECT_TRUE(player.isPlaying());
+}
+
+TEST_F(PlayerManagerAVTest, AMovedFileIsFoundThroughItsBookmark)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir().mkpath(root.filePath("old")) && QDir().mkpath(root.filePath("new/deeper")));
+    const QString original = root.filePath("old/lesson.mp3");
+    ASSERT_TRUE(QFile::copy(shortFile, original));
+    auto entry = entryFor(original);
+    player.loadEntry(entry);
+    ASSERT_TRUE(entry->storedBookmark.has_value());
+
+    const QString moved = root.filePath("new/deeper/renamed.mp3");
+    ASSERT_TRUE(QFile::rename(original, moved));
+    PlaylistEntryPtr reloaded;
+    player.setEntryLocationChangedHandler([&](const PlaylistEntryPtr &e) { reloaded = e; });
+    player.loadEntry(entry);
+    EXPECT_EQ(reloaded, entry);
+    EXPECT_EQ(entry->url(), QUrl::fromLocalFile(moved));
+    EXPECT_EQ(player.entry(), entry);
+    player.start();
+    EXPECT_TRUE(player.avplayer()->isPlaying());
+}
+
+TEST_F(PlayerManagerAVTest, AFileThatIsGoneIsLoggedAndItsBookmarkDropped)
+{
+    QTemporaryDir root;
+    Logger logger(root.filePath("log.txt"));
+    player.setLogger(&logger);
+    const QString path = root.filePath("gone.mp3");
+    ASSERT_TRUE(QFile::copy(shortFile, path));
+    auto entry = entryFor(path);
+    player.loadEntry(entry);
+    player.start();
+    // Deleted while playing: the open file plays on; the next load fails cleanly.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.finishes > 0; }, 10000));
+    player.loadEntry(entry);
+    EXPECT_EQ(player.entry(), nullptr);
+    EXPECT_EQ(player.avplayer(), nullptr);
+    EXPECT_FALSE(entry->storedBookmark.has_value());
+    player.setTime(30);
+    EXPECT_DOUBLE_EQ(player.time(), 9.9);
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+
+    QFile log(logger.filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    // Two attempts, each with the reason and the location.
+    EXPECT_EQ(text.count(QStringLiteral("gone.mp3”")), 2) << text.toStdString();
+    EXPECT_GE(text.count(QStringLiteral("   url: ") + QUrl::fromLocalFile(path).toString()), 2) << text.toStdString();
+}
+
+TEST_F(PlayerManagerAVTest, AFileThatIsNotAudioIsLogged)
+{
+    QTemporaryDir root;
+    Logger logger(root.filePath("log.txt"));
+    player.setLogger(&logger);
+    QFile text(root.filePath("text.mp3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(4096, 'x'));
+    text.close();
+    auto entry = entryFor(text.fileName());
+    player.loadEntry(entry);
+    EXPECT_EQ(player.entry(), nullptr);
+    QFile log(logger.filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("   url: ")), 2);
+}
+
+} // namespace
