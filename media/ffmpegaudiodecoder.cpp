@@ -297,8 +297,12 @@ Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
     auto first = decodeFrame(true);
     if (!first)
         return first.error();
-    if (first.value() == Decoded::End)
-        return Error{QStringLiteral("%1: not an audio file (no audio frames)").arg(_path)};
+    if (first.value() == Decoded::End) {
+        // An audio file without samples is valid and empty.
+        if (Status back = rewind(); !back)
+            return back.error();
+        return std::int64_t(0);
+    }
     const std::int64_t firstTimestamp = _frame->best_effort_timestamp != AV_NOPTS_VALUE ? _frame->best_effort_timestamp : _frame->pts;
     _originTimestamp = firstTimestamp == AV_NOPTS_VALUE ? 0 : firstTimestamp;
 
