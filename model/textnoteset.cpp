@@ -163,7 +163,7 @@ void TextNoteSet::read()
         return;
     const QString path = textURL.toLocalFile();
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.exists() || isSameFile(path, mp3URL.toLocalFile()))
         return;
     // A pipe or device under that name would block or never end; only plain files are read.
     QFile file(path);
