@@ -1,0 +1,121 @@
+// listra-cli dump, import and report: the session file from outside.
+#include "cli/clicommand.h"
+#include "cli/sessiondump.h"
+#include "cli/sessionimport.h"
+#include "model/fileio.h"
+#include "model/playlist.h"
+#include "model/sessioncodec.h"
+
+#include <QFile>
+
+namespace listra::cli {
+
+namespace {
+
+int dump(const QStringList &arguments)
+{
+    QString path;
+    bool derived = false;
+    for (const QString &argument : arguments) {
+        if (argument == QLatin1String("--derived"))
+            derived = true;
+        else if (argument.startsWith(QLatin1String("--")) || !path.isEmpty())
+            return usageError(QStringLiteral("dump"));
+        else
+            path = argument;
+    }
+    if (path.isEmpty())
+        return usageError(QStringLiteral("dump"));
+    Result<QByteArray> bytes = readWholeFile(path);
+    Result<QByteArray> json = bytes ? dumpSessionJson(*bytes, derived) : Result<QByteArray>(bytes.error());
+    if (!json) {
+        printError(QStringLiteral("cannot read session %1: %2").arg(path, json.errorMessage()));
+        return ExitFailure;
+    }
+    printOut(QString::fromUtf8(*json));
+    return ExitSuccess;
+}
+
+int import(const QStringList &arguments)
+{
+    if (arguments.size() != 2 || arguments[0].startsWith(QLatin1String("--"))
+        || arguments[1].startsWith(QLatin1String("--")))
+        return usageError(QStringLiteral("import"));
+    const QString &jsonPath = arguments[0];
+    const QString &sessionPath = arguments[1];
+    QByteArray text;
+    if (jsonPath == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            printError(QStringLiteral("cannot read standard input"));
+            return ExitFailure;
+        }
+        text = in.readAll();
+    } else {
+        Result<QByteArray> bytes = readWholeFile(jsonPath);
+        if (!bytes) {
+            printError(QStringLiteral("cannot read %1: %2").arg(jsonPath, bytes.errorMessage()));
+            return ExitFailure;
+        }
+        text = *bytes;
+    }
+    Result<PlaylistPtr> playlist = sessionFromJson(text);
+    if (!playlist) {
+        printError(QStringLiteral("cannot import %1: %2").arg(jsonPath, playlist.errorMessage()));
+        return ExitFailure;
+    }
+    // Written as given: the current item is not recomputed as an application save would.
+    const Status written = writeWholeFileAtomically(sessionPath, encodeSession(**playlist));
+    if (!written) {
+        printError(QStringLiteral("cannot write session %1: %2").arg(sessionPath, written.errorMessage()));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+int report(const QStringList &arguments)
+{
+    QString path;
+    std::optional<AgeUnits> units;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--units")) {
+            if (i + 1 >= arguments.size())
+                return usageError(QStringLiteral("report"));
+            units = ageUnitsFromRawText(arguments[++i]);
+            if (!units) {
+                printError(QStringLiteral("unknown units '%1' (months, weeks, days or hours)").arg(arguments[i]));
+                return ExitUsage;
+            }
+        } else if (arguments[i].startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            return usageError(QStringLiteral("report"));
+        } else {
+            path = arguments[i];
+        }
+    }
+    if (path.isEmpty())
+        return usageError(QStringLiteral("report"));
+    Result<PlaylistPtr> playlist = Playlist::load(path);
+    if (!playlist) {
+        printError(QStringLiteral("cannot read session %1: %2").arg(path, playlist.errorMessage()));
+        return ExitFailure;
+    }
+    if (units)
+        (*playlist)->_ageUnits = units;
+    QString out;
+    for (const PlaylistEntryPtr &entry : (*playlist)->items())
+        out += (*playlist)->ageText(*entry) + QLatin1Char(' ') + entry->title() + QLatin1Char('\n');
+    printOut(out);
+    return ExitSuccess;
+}
+
+const CliCommandRegistration dumpCommand({QStringLiteral("dump"), QStringLiteral("dump SESSION [--derived]"),
+                                          QStringLiteral("the session file as JSON"), dump});
+const CliCommandRegistration importCommand({QStringLiteral("import"), QStringLiteral("import JSON SESSION"),
+                                            QStringLiteral("write a session file from JSON (- reads stdin)"), import});
+const CliCommandRegistration reportCommand({QStringLiteral("report"),
+                                            QStringLiteral("report SESSION [--units months|weeks|days|hours]"),
+                                            QStringLiteral("age and title of every entry"), report});
+
+} // namespace
+
+} // namespace listra::cli

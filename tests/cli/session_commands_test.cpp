@@ -1,0 +1,120 @@
+#include "model/fileio.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+
+Run cli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(LISTRA_CLI), arguments);
+    process.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class SessionCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QProcess python;
+        python.start(QStringLiteral("python3"),
+                     {QStringLiteral(LISTRA_SOURCE_DIR "/tests/model/python/session_variants.py"), dir.path()});
+        ASSERT_TRUE(python.waitForFinished(60000));
+        ASSERT_EQ(python.exitCode(), 0);
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
+{
+    const Run run = cli({"dump", path("full.listra")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // plistlib sorts keys: the dump keeps the file's order.
+    EXPECT_LT(run.out.indexOf("\"ageUnits\""), run.out.indexOf("\"playlist\""));
+    const QJsonObject root = QJsonDocument::fromJson(run.out).object();
+    const QJsonObject first = root["playlist"].toArray()[0].toObject();
+    EXPECT_EQ(first["_url"].toString(), "file:///home/u/Fran%C3%A7ais/L%C3%A9%C3%A7on%201.mp3");
+    EXPECT_EQ(first["playedDates"].toArray()[1].toString(), "2026-12-20T21:12:12.345Z");
+    EXPECT_EQ(first["storedBookmark"].toString(), QByteArray("\x00\x01" "bookmark", 10).toBase64());
+    EXPECT_EQ(first["currentTimeRangeSet"].toObject()["ranges"].toArray().size(), 1); // as stored
+    const QJsonObject minimal = root["playlist"].toArray()[1].toObject();
+    EXPECT_EQ(minimal["zeros"].toArray().size(), 0);
+    EXPECT_EQ(minimal["inHistory"].toBool(true), false);
+    EXPECT_FALSE(minimal.contains("storedBookmark"));
+    EXPECT_FALSE(minimal.contains("title"));
+
+    const Run derived = cli({"dump", path("full.listra"), "--derived"});
+    const QJsonObject entry = QJsonDocument::fromJson(derived.out).object()["playlist"].toArray()[0].toObject();
+    EXPECT_EQ(entry["title"].toString(), QString::fromUtf8("Léçon 1"));
+    EXPECT_EQ(entry["directory"].toString(), QString::fromUtf8("Français/"));
+    EXPECT_EQ(entry["durationText"].toString(), " 3:20");
+    EXPECT_EQ(QJsonDocument::fromJson(derived.out).object()["playlist"].toArray()[1].toObject()["durationText"].toString(),
+              "?");
+}
+
+TEST_F(SessionCommands, ImportIsTheInverseOfDump)
+{
+    const Run first = cli({"dump", path("full.listra")});
+    ASSERT_TRUE(listra::writeWholeFileAtomically(path("a.json"), first.out));
+    ASSERT_EQ(cli({"import", path("a.json"), path("b.listra")}).exitCode, 0);
+    const Run second = cli({"dump", path("b.listra")});
+    ASSERT_EQ(second.exitCode, 0);
+    EXPECT_EQ(QJsonDocument::fromJson(second.out), QJsonDocument::fromJson(first.out));
+    // In the written key order the text itself comes back unchanged.
+    ASSERT_TRUE(listra::writeWholeFileAtomically(path("b.json"), second.out));
+    ASSERT_EQ(cli({"import", path("b.json"), path("c.listra")}).exitCode, 0);
+    EXPECT_EQ(cli({"dump", path("c.listra")}).out, second.out);
+}
+
+TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
+{
+    const struct {
+        const char *json;
+        const char *reason;
+    } cases[] = {
+        {"{\"playlist\": [", "not valid JSON"},
+        {"{\"playlist\": []}", "currentTime: missing"},
+        {"{\"playlist\": [{\"_url\": \"file:///a.mp3\"}], \"currentTime\": 0}", "playlist[0].prevTimeRangeSet"},
+        {"{\"playlist\": [], \"currentTime\": 0, \"ageUnit\": \"days\"}", "ageUnit: unknown key"},
+        {"{\"playlist\": [], \"currentTime\": \"0\"}", "currentTime: expected a number"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(listra::writeWholeFileAtomically(path("bad.json"), c.json));
+        const Run run = cli({"import", path("bad.json"), path("out.listra")});
+        EXPECT_EQ(run.exitCode, 1) << c.json;
+        EXPECT_TRUE(run.err.startsWith("listra-cli: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.reason))) << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("out.listra")));
+    }
+
+    const Run damaged = cli({"dump", path("truncated.listra")});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_TRUE(damaged.err.startsWith("listra-cli: cannot read session " + path("truncated.listra") + ": "));
+    EXPECT_EQ(cli({"dump"}).exitCode, 2);
+    EXPECT_EQ(cli({"report", path("full.listra"), "--units", "years"}).exitCode, 2);
+    EXPECT_EQ(cli({"no-such-command"}).exitCode, 2);
+}
+
+TEST_F(SessionCommands, ReportPrintsAgeAndTitlePerEntry)
+{
+    const Run run = cli({"report", path("minimal.listra")});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, " b\n"); // never played: empty age
+}
+
+} // namespace
