@@ -20,8 +20,12 @@ struct ReferenceDate {
     }
     [[nodiscard]] QDateTime toDateTime() const
     {
-        return QDateTime::fromMSecsSinceEpoch(referenceEpochMs + qint64(std::floor(secondsSince2001 * 1000.0)),
-                                              Qt::UTC);
+        // Whole milliseconds, rounded down; a value made from whole milliseconds gives them back
+        // even where the product with 1000 falls just short.
+        qint64 ms = qint64(std::floor(secondsSince2001 * 1000.0));
+        if (double(ms + 1) / 1000.0 <= secondsSince2001)
+            ++ms;
+        return QDateTime::fromMSecsSinceEpoch(referenceEpochMs + ms, Qt::UTC);
     }
 
     friend bool operator==(const ReferenceDate &, const ReferenceDate &) = default;
