@@ -52,7 +52,10 @@ void Scrubber::tick()
         if (self->_avPlayer)
             self->_avPlayer->pause();
         self->_scrubPlaying = false;
-        self->tick();
+        // A scrubber nobody holds any more (its entry was replaced) stops here instead of
+        // keeping itself alive and sounding for as long as scrubbing was left on.
+        if (self.use_count() > 1)
+            self->tick();
     });
 }
 

@@ -13,7 +13,8 @@ class PlayerManager;
 
 // Lets the user hear where a drag of the position is: while scrubbing, plays one-second snippets
 // of the file at 1.5x and half the main volume from the main player's position, one after the
-// other. Main thread only. A pending snippet keeps its scrubber alive until it has ended.
+// other. Main thread only. A pending snippet keeps its scrubber alive until it has ended; then a
+// scrubber that nobody else holds starts no further snippet.
 class Scrubber final : public std::enable_shared_from_this<Scrubber> {
 public:
     static constexpr float snippetRate = 1.5f;

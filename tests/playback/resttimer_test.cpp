@@ -1,0 +1,79 @@
+#include "playback/audioplayer.h"
+#include "playback/resttimer.h"
+#include "playback/soundeffect.h"
+
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace listra;
+
+namespace {
+
+TEST(SoundEffectTest, AttenuationGivesTheVolume)
+{
+    struct Case {
+        float attenuation;
+        float volume;
+    };
+    for (const Case c : {Case{0.0f, 1.0f}, Case{0.5f, 0.1f}, Case{1.0f, 0.01f}, Case{1.5f, 0.001f}})
+        EXPECT_NEAR(SoundEffect::volumeForAttenuation(c.attenuation), c.volume, c.volume * 1e-5f) << c.attenuation;
+}
+
+TEST(SoundEffectTest, TheBellComesFromTheResourcesAndRings)
+{
+    SoundEffect bell(QStringLiteral("bell.mp3"));
+    ASSERT_NE(bell.avplayer(), nullptr);
+    EXPECT_GT(bell.avplayer()->duration(), 0.5);
+    bell.play();
+    EXPECT_TRUE(bell.avplayer()->isPlaying());
+
+    SoundEffect missing(QStringLiteral("no-such-sound.mp3"));
+    EXPECT_EQ(missing.avplayer(), nullptr);
+    missing.play(); // silent, no crash
+}
+
+class RestTimerTest : public ::testing::Test {
+protected:
+    QSettings settings{QStringLiteral("org.listra"), QStringLiteral("Listra")};
+    QVariant saved = settings.value(QStringLiteral("timerDuration"));
+    void TearDown() override
+    {
+        if (saved.isValid())
+            settings.setValue(QStringLiteral("timerDuration"), saved);
+        else
+            settings.remove(QStringLiteral("timerDuration"));
+    }
+};
+
+TEST_F(RestTimerTest, DurationHasAFloorOfOneMinute)
+{
+    settings.remove(QStringLiteral("timerDuration"));
+    EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 1.0);
+    settings.setValue(QStringLiteral("timerDuration"), 0.5);
+    EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 1.0);
+    settings.setValue(QStringLiteral("timerDuration"), 3.0);
+    EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 3.0);
+}
+
+TEST_F(RestTimerTest, ArmingStartsTheArcAndDisarmingEndsIt)
+{
+    RestTimer timer;
+    EXPECT_FALSE(timer.remainingFraction().has_value());
+    timer.arm();
+    ASSERT_TRUE(timer.remainingFraction().has_value());
+    EXPECT_GT(*timer.remainingFraction(), 0.99);
+    EXPECT_LE(*timer.remainingFraction(), 1.0);
+    EXPECT_FALSE(timer.fired());
+    timer.arm(); // re-arming restarts from now
+    EXPECT_GT(*timer.remainingFraction(), 0.99);
+    timer.disarm();
+    EXPECT_FALSE(timer.remainingFraction().has_value());
+    EXPECT_FALSE(timer.timeArmed().has_value());
+    EXPECT_FALSE(timer.fired());
+    EXPECT_EQ(timer.soundEffect(), nullptr);
+}
+
+} // namespace
