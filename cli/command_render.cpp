@@ -1,0 +1,174 @@
+#include "cli/clicommand.h"
+
+#include "playback/audioplayer.h"
+#include "playback/pcmreader.h"
+#include "playback/timestretcher.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace listra::cli {
+
+namespace {
+
+constexpr int channels = PcmReader::channels;
+constexpr int sampleRate = PcmReader::sampleRate;
+constexpr int chunkFrames = 8192;
+
+QByteArray wavHeader(quint32 dataBytes)
+{
+    QByteArray header(44, '\0');
+    char *h = header.data();
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, h + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, h + at); };
+    std::memcpy(h, "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1); // integer PCM
+    put16(22, channels);
+    put32(24, sampleRate);
+    put32(28, sampleRate * channels * 2);
+    put16(32, channels * 2);
+    put16(34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(40, dataBytes);
+    return header;
+}
+
+void appendAsInt16(QByteArray &out, const float *samples, int count)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(count) * 2);
+    auto *dst = reinterpret_cast<qint16 *>(out.data() + at);
+    for (int i = 0; i < count; ++i) {
+        const float s = std::clamp(samples[i], -1.0f, 1.0f);
+        dst[i] = qToLittleEndian(static_cast<qint16>(std::lrint(s * 32767.0f)));
+    }
+}
+
+int runRender(const QStringList &arguments)
+{
+    QString audio;
+    QString outPath;
+    std::optional<double> rate;
+    double from = 0;
+    std::optional<double> to;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        bool ok = true;
+        if (argument == QLatin1String("--rate") && i + 1 < arguments.size())
+            rate = arguments[++i].toDouble(&ok);
+        else if (argument == QLatin1String("-o") && i + 1 < arguments.size())
+            outPath = arguments[++i];
+        else if (argument == QLatin1String("--from") && i + 1 < arguments.size())
+            from = arguments[++i].toDouble(&ok);
+        else if (argument == QLatin1String("--to") && i + 1 < arguments.size())
+            to = arguments[++i].toDouble(&ok);
+        else if (!argument.startsWith(QLatin1Char('-')) && audio.isEmpty())
+            audio = argument;
+        else
+            ok = false;
+        if (!ok)
+            return usageError(QStringLiteral("render"));
+    }
+    if (audio.isEmpty() || outPath.isEmpty() || !rate || !std::isfinite(from) || from < 0
+        || (to && (!std::isfinite(*to) || *to <= from)))
+        return usageError(QStringLiteral("render"));
+    if (!(*rate >= AudioPlayer::minimumRate && *rate <= AudioPlayer::maximumRate)) {
+        printError(QStringLiteral("rate %1 is outside %2 to %3")
+                       .arg(*rate)
+                       .arg(double(AudioPlayer::minimumRate))
+                       .arg(double(AudioPlayer::maximumRate)));
+        return ExitFailure;
+    }
+
+    auto reader = PcmReader::open(audio);
+    if (!reader) {
+        printError(reader.errorMessage());
+        return ExitFailure;
+    }
+    const std::int64_t firstFrame = std::llround(from * sampleRate);
+    const std::int64_t endFrame = to ? std::llround(*to * sampleRate) : std::numeric_limits<std::int64_t>::max();
+    if (const Status sought = (*reader)->seekToFrame(firstFrame); !sought.ok()) {
+        printError(sought.errorMessage());
+        return ExitFailure;
+    }
+
+    QSaveFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        printError(QStringLiteral("cannot write %1: %2").arg(outPath, out.errorString()));
+        return ExitFailure;
+    }
+    out.write(wavHeader(0));
+
+    TimeStretcher stretcher(sampleRate, channels);
+    stretcher.setRate(static_cast<float>(*rate));
+    stretcher.reset(firstFrame);
+    std::vector<float> input(std::size_t(chunkFrames) * channels);
+    std::vector<float> output(std::size_t(chunkFrames) * channels * 3);
+    QByteArray pcm;
+    pcm.reserve(qsizetype(output.size()) * 2);
+    quint64 dataBytes = 0;
+    std::int64_t position = firstFrame;
+    bool flushed = false;
+    auto drain = [&] {
+        for (;;) {
+            const int n = stretcher.receive(output.data(), int(output.size() / channels));
+            if (n == 0)
+                break;
+            pcm.clear();
+            appendAsInt16(pcm, output.data(), n * channels);
+            out.write(pcm);
+            dataBytes += quint64(pcm.size());
+        }
+    };
+    while (!flushed) {
+        const std::int64_t want = std::min<std::int64_t>(chunkFrames, endFrame - position);
+        std::int64_t got = 0;
+        if (want > 0) {
+            auto result = (*reader)->read(input.data(), want);
+            if (!result) {
+                printError(QStringLiteral("%1: %2").arg(audio, result.errorMessage()));
+                return ExitFailure;
+            }
+            got = *result;
+        }
+        if (got == 0) {
+            stretcher.flush();
+            flushed = true;
+        } else {
+            stretcher.put(input.data(), int(got));
+            position += got;
+        }
+        drain();
+    }
+    if (dataBytes > std::numeric_limits<quint32>::max() - 36) {
+        printError(QStringLiteral("%1: the rendering is too long for a WAV file").arg(outPath));
+        return ExitFailure;
+    }
+    out.seek(0);
+    out.write(wavHeader(quint32(dataBytes)));
+    if (!out.commit()) {
+        printError(QStringLiteral("cannot write %1: %2").arg(outPath, out.errorString()));
+        return ExitFailure;
+    }
+    return ExitSuccess;
+}
+
+const CliCommandRegistration registration{CliCommand{
+    QStringLiteral("render"),
+    QStringLiteral("render AUDIO --rate R -o OUT.wav [--from S] [--to E]"),
+    QStringLiteral("plays the file at a rate (0.5 to 2, pitch kept) into a 16-bit WAV, as fast as it can"),
+    runRender,
+}};
+
+} // namespace
+
+} // namespace listra::cli
