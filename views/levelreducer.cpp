@@ -7,9 +7,10 @@
 
 namespace listra {
 
-LevelReducer::LevelReducer(std::int64_t samplesPerPixel, float noiseFloor)
+LevelReducer::LevelReducer(std::int64_t samplesPerPixel, float noiseFloor, Remainder remainder)
     : _samplesPerPixel(std::max<std::int64_t>(1, samplesPerPixel))
     , _weight(1.0f / float(_samplesPerPixel))
+    , _remainder(remainder)
     , _sampleMax(-std::numeric_limits<float>::infinity())
 {
     // Every 16-bit magnitude (0 ... 32768) has one clipped level; computing them once turns
@@ -22,9 +23,8 @@ LevelReducer::LevelReducer(std::int64_t samplesPerPixel, float noiseFloor)
 
 float LevelReducer::blockMean(const std::uint8_t *bytes, std::int64_t samples, float weight) const
 {
-    // Eight running sums, combined in a fixed order: the result depends only on the block's
-    // samples, never on how the bytes were split into pieces or threads.
-    constexpr int lanes = 8;
+    // Eight running sums (sample i goes to sum i mod 8), combined in a fixed order: the result
+    // depends only on the block's samples, never on how the bytes were split into pieces or threads.
     float sums[lanes] = {};
     std::int64_t i = 0;
     for (; i + lanes <= samples; i += lanes) {
@@ -47,11 +47,55 @@ void LevelReducer::addLevel(float level)
     _levels.push_back(level);
 }
 
+void LevelReducer::streamSample(std::int16_t sample)
+{
+    _sums[_filled % lanes] += _levelOfMagnitude[std::size_t(std::abs(int(sample)))] * _weight;
+    if (++_filled == _samplesPerPixel) {
+        addLevel(((_sums[0] + _sums[1]) + (_sums[2] + _sums[3])) + ((_sums[4] + _sums[5]) + (_sums[6] + _sums[7])));
+        std::fill(std::begin(_sums), std::end(_sums), 0.0f);
+        _filled = 0;
+    }
+}
+
+void LevelReducer::stream(const std::uint8_t *bytes, std::size_t length)
+{
+    if (length == 0)
+        return;
+    if (_carry >= 0) {
+        const std::uint8_t joined[2] = {std::uint8_t(_carry), bytes[0]};
+        std::int16_t sample;
+        std::memcpy(&sample, joined, sizeof sample);
+        streamSample(sample);
+        _carry = -1;
+        ++bytes;
+        --length;
+    }
+    // Whole blocks go through the block routine when the block starts here.
+    const std::size_t blockBytes = std::size_t(_samplesPerPixel) * 2;
+    while (_filled == 0 && length >= blockBytes) {
+        addLevel(blockMean(bytes, _samplesPerPixel, _weight));
+        bytes += blockBytes;
+        length -= blockBytes;
+    }
+    for (; length >= 2; bytes += 2, length -= 2) {
+        std::int16_t sample;
+        std::memcpy(&sample, bytes, sizeof sample);
+        streamSample(sample);
+    }
+    if (length == 1)
+        _carry = bytes[0];
+}
+
 void LevelReducer::append(const std::uint8_t *bytes, std::size_t length)
 {
+    if (_remainder == Remainder::None) {
+        stream(bytes, length);
+        return;
+    }
     const std::size_t blockBytes = std::size_t(_samplesPerPixel) * 2;
     // Complete the pending block first.
     if (!_pending.empty()) {
+        _pending.reserve(blockBytes);
         const std::size_t take = std::min(length, blockBytes - _pending.size());
         _pending.insert(_pending.end(), bytes, bytes + take);
         bytes += take;
@@ -67,7 +111,10 @@ void LevelReducer::append(const std::uint8_t *bytes, std::size_t length)
         bytes += blockBytes;
         length -= blockBytes;
     }
-    _pending.insert(_pending.end(), bytes, bytes + length);
+    if (length > 0) {
+        _pending.reserve(blockBytes);
+        _pending.insert(_pending.end(), bytes, bytes + length);
+    }
 }
 
 void LevelReducer::finish()

@@ -57,17 +57,20 @@ struct SegmentResult {
     std::int64_t frames = 0;
 };
 
-// Reduces frames [startFrame, endFrame) of the track; endFrame < 0 reads to the end and
-// reduces the leftover samples into one last value.
+// Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end). The last
+// part of a track reduces its leftover samples into one more value; a segment in the middle
+// holds whole blocks only.
+enum class Part { Last, Middle };
 Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
-                                   std::int64_t samplesPerPixel, float noiseFloor)
+                                   std::int64_t samplesPerPixel, float noiseFloor, Part part)
 {
     const int channels = decoder.format().channels;
     if (startFrame > 0) {
         if (Status sought = decoder.seekToFrame(startFrame); !sought)
             return Error{sought.errorMessage()};
     }
-    LevelReducer reducer(samplesPerPixel, noiseFloor);
+    LevelReducer reducer(samplesPerPixel, noiseFloor,
+                         part == Part::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
     std::vector<std::int16_t> buffer(std::size_t(readFrames * channels));
     SegmentResult result;
     for (;;) {
@@ -84,7 +87,7 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
         result.frames += frames.value();
         reducer.append(reinterpret_cast<const std::uint8_t *>(buffer.data()), std::size_t(frames.value() * channels) * 2);
     }
-    if (endFrame < 0)
+    if (part == Part::Last)
         reducer.finish();
     result.sampleMax = reducer.sampleMax();
     result.levels = reducer.takeLevels();
@@ -131,7 +134,7 @@ std::optional<Result<SegmentResult>> reduceInParallel(const QString &audioPath, 
         }
         const bool last = index + 1 == startFrames.size();
         results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
-                                            samplesPerPixel, noiseFloor));
+                                            samplesPerPixel, noiseFloor, last ? Part::Last : Part::Middle));
     };
     std::vector<std::thread> threads;
     for (std::size_t index = 1; index < startFrames.size(); ++index)
@@ -189,13 +192,7 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
             if (closedRange)
                 endFrame = startFrame + std::max<std::int64_t>(0, std::llround(timeRange->durationSeconds * format.sampleRate));
         }
-        if (endFrame >= 0) {
-            // A closed range still ends with its leftover samples as one value.
-            auto part = reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor);
-            reduced.emplace(std::move(part));
-        } else {
-            reduced.emplace(reduceFrames(decoder, startFrame, -1, samplesPerPixel, noiseFloor));
-        }
+        reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Part::Last));
     }
     if (!*reduced)
         return readFailed(reduced->errorMessage());
