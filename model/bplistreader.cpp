@@ -84,12 +84,13 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
     reader._limits = limits;
     const quint64 factor = limits.decodedFactor;
     reader._budget = factor != 0 && size > (std::numeric_limits<quint64>::max() - kBudgetSlack) / factor
-                         ? std::numeric_limits<quint64>::max()
+                         ? std::numeric_limits<quint64>::max() - 1
                          : factor * size + kBudgetSlack;
     return reader;
 }
 
-bool BinaryPlistReader::locate(Ref ref, Object &object) const
+// Inlined into every accessor: it is the whole cost of most of them.
+[[gnu::always_inline]] inline bool BinaryPlistReader::locate(Ref ref, Object &object) const
 {
     if (ref >= _objectCount)
         return false;
@@ -172,16 +173,13 @@ bool BinaryPlistReader::locate(Ref ref, Object &object) const
     return true;
 }
 
-bool BinaryPlistReader::charge(quint64 amount) const
+bool BinaryPlistReader::overspent() const
 {
-    if (failed())
-        return false;
-    _spent += amount;
-    if (_spent > _budget) {
+    if (!failed()) {
+        _spent = _budget + 1;
         _errorText = QStringLiteral("The binary property list expands to far more than its own size.");
-        return false;
     }
-    return true;
+    return false;
 }
 
 Kind BinaryPlistReader::kind(Ref ref) const
@@ -190,15 +188,7 @@ Kind BinaryPlistReader::kind(Ref ref) const
     return locate(ref, object) ? object.kind : Kind::Invalid;
 }
 
-std::optional<bool> BinaryPlistReader::boolean(Ref ref) const
-{
-    Object object;
-    if (!locate(ref, object) || object.kind != Kind::Bool)
-        return std::nullopt;
-    return (object.body[-1] & 0x0F) == 0x9;
-}
-
-std::optional<qint64> BinaryPlistReader::integer(Ref ref) const
+std::optional<qint64> BinaryPlistReader::integerSlow(Ref ref) const
 {
     Object object;
     if (!locate(ref, object) || object.kind != Kind::Integer)
@@ -222,21 +212,13 @@ std::optional<qint64> BinaryPlistReader::integer(Ref ref) const
     }
 }
 
-std::optional<double> BinaryPlistReader::real(Ref ref) const
+std::optional<double> BinaryPlistReader::realSlow(Ref ref) const
 {
     Object object;
     if (!locate(ref, object) || object.kind != Kind::Real)
         return std::nullopt;
     if (object.count == 4)
         return double(floatFromBits(quint32(detail::readBigEndian(object.body, 4))));
-    return doubleFromBits(detail::readBigEndian(object.body, 8));
-}
-
-std::optional<double> BinaryPlistReader::date(Ref ref) const
-{
-    Object object;
-    if (!locate(ref, object) || object.kind != Kind::Date)
-        return std::nullopt;
     return doubleFromBits(detail::readBigEndian(object.body, 8));
 }
 
@@ -284,7 +266,7 @@ std::optional<QLatin1StringView> BinaryPlistReader::asciiString(Ref ref) const
     return QLatin1StringView(reinterpret_cast<const char *>(object.body), qsizetype(object.count));
 }
 
-bool BinaryPlistReader::stringEquals(Ref ref, QLatin1StringView text) const
+bool BinaryPlistReader::stringEqualsSlow(Ref ref, QLatin1StringView text) const
 {
     Object object;
     if (!locate(ref, object) || object.kind != Kind::String || object.count != quint64(text.size()))
@@ -299,7 +281,7 @@ bool BinaryPlistReader::stringEquals(Ref ref, QLatin1StringView text) const
     return true;
 }
 
-std::optional<ArrayView> BinaryPlistReader::array(Ref ref) const
+std::optional<ArrayView> BinaryPlistReader::arraySlow(Ref ref) const
 {
     Object object;
     if (!locate(ref, object) || object.kind != Kind::Array || !charge(object.count + 1))
@@ -307,7 +289,7 @@ std::optional<ArrayView> BinaryPlistReader::array(Ref ref) const
     return ArrayView(object.body, quint32(object.count), _refSize);
 }
 
-std::optional<DictView> BinaryPlistReader::dict(Ref ref) const
+std::optional<DictView> BinaryPlistReader::dictSlow(Ref ref) const
 {
     Object object;
     if (!locate(ref, object) || object.kind != Kind::Dict || !charge(object.count + 1))
@@ -315,11 +297,14 @@ std::optional<DictView> BinaryPlistReader::dict(Ref ref) const
     return DictView(this, object.body, quint32(object.count), _refSize);
 }
 
-std::optional<Ref> DictView::find(QLatin1StringView name) const
+std::optional<Ref> DictView::findByScan(QLatin1StringView name) const
 {
     for (quint32 i = 0; i < _count; ++i) {
-        if (_reader->stringEquals(key(i), name))
+        const Ref candidate = key(i);
+        if (_reader->stringEquals(candidate, name)) {
+            _reader->rememberKey(name, candidate);
             return value(i);
+        }
     }
     return std::nullopt;
 }

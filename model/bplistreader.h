@@ -5,8 +5,10 @@
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
+#include <QtEndian>
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 namespace listra::plist {
@@ -26,9 +28,31 @@ namespace detail {
 // An unsigned big-endian integer of 1..8 bytes.
 inline quint64 readBigEndian(const uchar *p, int size)
 {
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i)
-        value = (value << 8) | p[i];
+    // The common widths get straight-line code; files use 1 to 4 byte refs and offsets.
+    switch (size) {
+    case 1:
+        return p[0];
+    case 2:
+        return quint64(p[0]) << 8 | p[1];
+    case 3:
+        return quint64(p[0]) << 16 | quint64(p[1]) << 8 | p[2];
+    case 4:
+        return qFromBigEndian<quint32>(p);
+    case 8:
+        return qFromBigEndian<quint64>(p);
+    default: {
+        quint64 value = 0;
+        for (int i = 0; i < size; ++i)
+            value = (value << 8) | p[i];
+        return value;
+    }
+    }
+}
+inline double readDouble(const uchar *p)
+{
+    const quint64 bits = qFromBigEndian<quint64>(p);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
     return value;
 }
 inline Ref readRef(const uchar *p, int size)
@@ -70,11 +94,13 @@ public:
         return index < _count ? detail::readRef(_refs + (std::size_t(_count) + index) * _refSize, _refSize)
                               : kInvalidRef;
     }
-    // Value of the first key that is a string equal to name; no allocation.
-    [[nodiscard]] std::optional<Ref> find(QLatin1StringView name) const;
+    // Value of a key that is a string equal to name; no allocation. Which of several equal
+    // keys is found is not defined.
+    [[nodiscard]] inline std::optional<Ref> find(QLatin1StringView name) const;
 
 private:
     friend class BinaryPlistReader;
+    [[nodiscard]] std::optional<Ref> findByScan(QLatin1StringView name) const;
     DictView(const BinaryPlistReader *reader, const uchar *refs, quint32 count, quint8 refSize)
         : _reader(reader), _refs(refs), _count(count), _refSize(refSize) {}
     const BinaryPlistReader *_reader;
@@ -110,22 +136,92 @@ public:
     [[nodiscard]] const Limits &limits() const { return _limits; }
 
     [[nodiscard]] Kind kind(Ref ref) const;
-    [[nodiscard]] std::optional<bool> boolean(Ref ref) const;
-    [[nodiscard]] std::optional<qint64> integer(Ref ref) const; // 1/2/4-byte unsigned, 8-byte signed,
-                                                                // 16-byte when it fits in qint64
-    [[nodiscard]] std::optional<double> real(Ref ref) const;    // 4- and 8-byte reals
-    [[nodiscard]] std::optional<double> date(Ref ref) const;    // seconds since 2001-01-01 UTC
+    [[nodiscard]] std::optional<bool> boolean(Ref ref) const
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && (p[0] == 0x08 || p[0] == 0x09))
+            return p[0] == 0x09;
+        return std::nullopt;
+    }
+    // 1/2/4-byte integers are unsigned, 8-byte ones signed, 16-byte ones answered when they fit.
+    [[nodiscard]] std::optional<qint64> integer(Ref ref) const
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && p[0] >= 0x10 && p[0] <= 0x13 && room > (quint64(1) << (p[0] & 0x0F)))
+            return qint64(detail::readBigEndian(p + 1, 1 << (p[0] & 0x0F)));
+        return integerSlow(ref);
+    }
+    [[nodiscard, gnu::always_inline]] std::optional<double> real(Ref ref) const // 4- and 8-byte reals
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && p[0] == 0x23 && room >= 9)
+            return detail::readDouble(p + 1);
+        return realSlow(ref);
+    }
+    [[nodiscard, gnu::always_inline]] std::optional<double> date(Ref ref) const // seconds since 2001-01-01 UTC
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && p[0] == 0x33 && room >= 9)
+            return detail::readDouble(p + 1);
+        return std::nullopt;
+    }
     [[nodiscard]] std::optional<quint64> uid(Ref ref) const;
     [[nodiscard]] std::optional<QString> string(Ref ref) const; // ASCII and UTF-16BE strings
     [[nodiscard]] std::optional<QByteArray> data(Ref ref) const;
     // The bytes of an ASCII-form string, without copying; nullopt for UTF-16 strings and others.
     [[nodiscard]] std::optional<QLatin1StringView> asciiString(Ref ref) const;
     // Whether ref is a string (either form) equal to text; no allocation, not charged.
-    [[nodiscard]] bool stringEquals(Ref ref, QLatin1StringView text) const;
-    [[nodiscard]] std::optional<ArrayView> array(Ref ref) const;
-    [[nodiscard]] std::optional<DictView> dict(Ref ref) const;
+    [[nodiscard, gnu::always_inline]] bool stringEquals(Ref ref, QLatin1StringView text) const
+    {
+        // Dictionary keys are short ASCII strings: settle those here, inline.
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (!p)
+            return false;
+        quint64 length;
+        int header;
+        if ((p[0] & 0xF0) == 0x50 && (p[0] & 0x0F) != 0x0F) {
+            length = p[0] & 0x0F;
+            header = 1;
+        } else if (p[0] == 0x5F && room >= 3 && p[1] == 0x10) {
+            length = p[2];
+            header = 3;
+        } else {
+            return stringEqualsSlow(ref, text);
+        }
+        return length == quint64(text.size()) && length + quint64(header) <= room
+            && std::memcmp(p + header, text.data(), std::size_t(length)) == 0;
+    }
+    [[nodiscard]] std::optional<ArrayView> array(Ref ref) const
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && (p[0] & 0xF0) == 0xA0 && (p[0] & 0x0F) != 0x0F) {
+            const quint32 count = p[0] & 0x0F;
+            if (quint64(count) * _refSize < room && charge(count + 1))
+                return ArrayView(p + 1, count, _refSize);
+            return std::nullopt;
+        }
+        return arraySlow(ref);
+    }
+    [[nodiscard]] std::optional<DictView> dict(Ref ref) const
+    {
+        quint64 room;
+        const uchar *p = objectAt(ref, room);
+        if (p && (p[0] & 0xF0) == 0xD0 && (p[0] & 0x0F) != 0x0F) {
+            const quint32 count = p[0] & 0x0F;
+            if (2 * quint64(count) * _refSize < room && charge(count + 1))
+                return DictView(this, p + 1, count, _refSize);
+            return std::nullopt;
+        }
+        return dictSlow(ref);
+    }
 
-    [[nodiscard]] bool failed() const { return !_errorText.isEmpty(); }
+    [[nodiscard]] bool failed() const { return _spent > _budget; }
     [[nodiscard]] const QString &errorText() const { return _errorText; }
 
 private:
@@ -135,7 +231,44 @@ private:
 
     BinaryPlistReader() = default;
     [[nodiscard]] bool locate(Ref ref, Object &object) const;
-    [[nodiscard]] bool charge(quint64 amount) const;
+    // ref's marker byte and the number of bytes from it to the offset table, or nullptr.
+    [[nodiscard, gnu::always_inline]] const uchar *objectAt(Ref ref, quint64 &room) const
+    {
+        if (ref >= _objectCount)
+            return nullptr;
+        const quint64 offset = detail::readBigEndian(_offsetTable + std::size_t(ref) * _offsetSize, _offsetSize);
+        if (offset < 8 || offset >= _objectsEnd)
+            return nullptr;
+        room = _objectsEnd - offset;
+        return _data + offset;
+    }
+    [[nodiscard]] bool charge(quint64 amount) const
+    {
+        if (_spent <= _budget && amount <= _budget - _spent) {
+            _spent += amount;
+            return true;
+        }
+        return overspent();
+    }
+    [[nodiscard]] bool overspent() const;
+    // A ref that held name when last looked up (a hint only: callers confirm it), or kInvalidRef.
+    [[nodiscard]] Ref rememberedKey(QLatin1StringView name) const
+    {
+        const KeyMemo &memo = _keyMemo[keyMemoSlot(name)];
+        return memo.text == name.data() && memo.size == name.size() ? memo.ref : kInvalidRef;
+    }
+    void rememberKey(QLatin1StringView name, Ref ref) const { _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref}; }
+    static std::size_t keyMemoSlot(QLatin1StringView name)
+    {
+        const quint64 mixed = (quint64(reinterpret_cast<quintptr>(name.data())) ^ quint64(name.size()))
+            * 0x9E3779B97F4A7C15ull;
+        return std::size_t(mixed >> 58); // the top 6 bits: kKeyMemoSize slots
+    }
+    [[nodiscard]] bool stringEqualsSlow(Ref ref, QLatin1StringView text) const;
+    [[nodiscard]] std::optional<qint64> integerSlow(Ref ref) const;
+    [[nodiscard]] std::optional<double> realSlow(Ref ref) const;
+    [[nodiscard]] std::optional<ArrayView> arraySlow(Ref ref) const;
+    [[nodiscard]] std::optional<DictView> dictSlow(Ref ref) const;
 
     QByteArray _bytes;
     const uchar *_data = nullptr;
@@ -148,7 +281,32 @@ private:
     Limits _limits;
     quint64 _budget = 0;
     mutable quint64 _spent = 0;
+    struct KeyMemo {
+        const char *text = nullptr;
+        qsizetype size = 0;
+        Ref ref = kInvalidRef;
+    };
+    static constexpr std::size_t kKeyMemoSize = 64;
+    mutable KeyMemo _keyMemo[kKeyMemoSize];
     mutable QString _errorText;
 };
+
+// Nearly every writer stores each key string once, so after the first dictionary the ref that
+// spelled name is remembered and looked for among the key refs: integer compares only, and one
+// string check to confirm. Anything else takes the full scan.
+[[gnu::always_inline]] inline std::optional<Ref> DictView::find(QLatin1StringView name) const
+{
+    const Ref candidate = _reader->rememberedKey(name);
+    if (candidate != kInvalidRef) {
+        for (quint32 i = 0; i < _count; ++i) {
+            if (key(i) == candidate) {
+                if (_reader->stringEquals(candidate, name))
+                    return value(i);
+                break;
+            }
+        }
+    }
+    return findByScan(name);
+}
 
 } // namespace listra::plist
