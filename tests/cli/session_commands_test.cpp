@@ -12,13 +12,13 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QByteArray out;
     QString err;
 };
 
-Run cli(const QStringList &arguments)
+CliRun cli(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(LISTRA_CLI), arguments);
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
 {
-    const Run run = cli({"dump", path("full.listra")});
+    const CliRun run = cli({"dump", path("full.listra")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // plistlib sorts keys: the dump keeps the file's order.
     EXPECT_LT(run.out.indexOf("\"ageUnits\""), run.out.indexOf("\"playlist\""));
@@ -58,7 +58,7 @@ TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
     EXPECT_FALSE(minimal.contains("storedBookmark"));
     EXPECT_FALSE(minimal.contains("title"));
 
-    const Run derived = cli({"dump", path("full.listra"), "--derived"});
+    const CliRun derived = cli({"dump", path("full.listra"), "--derived"});
     const QJsonObject entry = QJsonDocument::fromJson(derived.out).object()["playlist"].toArray()[0].toObject();
     EXPECT_EQ(entry["title"].toString(), QString::fromUtf8("Léçon 1"));
     EXPECT_EQ(entry["directory"].toString(), QString::fromUtf8("Français/"));
@@ -69,10 +69,10 @@ TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
 
 TEST_F(SessionCommands, ImportIsTheInverseOfDump)
 {
-    const Run first = cli({"dump", path("full.listra")});
+    const CliRun first = cli({"dump", path("full.listra")});
     ASSERT_TRUE(listra::writeWholeFileAtomically(path("a.json"), first.out));
     ASSERT_EQ(cli({"import", path("a.json"), path("b.listra")}).exitCode, 0);
-    const Run second = cli({"dump", path("b.listra")});
+    const CliRun second = cli({"dump", path("b.listra")});
     ASSERT_EQ(second.exitCode, 0);
     EXPECT_EQ(QJsonDocument::fromJson(second.out), QJsonDocument::fromJson(first.out));
     // In the written key order the text itself comes back unchanged.
@@ -95,14 +95,14 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(listra::writeWholeFileAtomically(path("bad.json"), c.json));
-        const Run run = cli({"import", path("bad.json"), path("out.listra")});
+        const CliRun run = cli({"import", path("bad.json"), path("out.listra")});
         EXPECT_EQ(run.exitCode, 1) << c.json;
         EXPECT_TRUE(run.err.startsWith("listra-cli: ")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(c.reason))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("out.listra")));
     }
 
-    const Run damaged = cli({"dump", path("truncated.listra")});
+    const CliRun damaged = cli({"dump", path("truncated.listra")});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_TRUE(damaged.err.startsWith("listra-cli: cannot read session " + path("truncated.listra") + ": "));
     EXPECT_EQ(cli({"dump"}).exitCode, 2);
@@ -112,7 +112,7 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
 
 TEST_F(SessionCommands, ReportPrintsAgeAndTitlePerEntry)
 {
-    const Run run = cli({"report", path("minimal.listra")});
+    const CliRun run = cli({"report", path("minimal.listra")});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, " b\n"); // never played: empty age
 }
