@@ -75,6 +75,22 @@ TEST_F(AudioDecoderTest, DurationIsWhatDecodingYields)
     }
 }
 
+TEST_F(AudioDecoderTest, AnAudioFileWithoutSamplesIsEmpty)
+{
+    const QString file = path(QStringLiteral("empty.wav"));
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("anullsrc=r=44100:cl=mono:d=0"), file}));
+    auto decoder = AudioDecoder::open(file);
+    ASSERT_TRUE(decoder.ok()) << decoder.errorMessage().toStdString();
+    EXPECT_EQ(decoder.value()->totalFrames(), 0);
+    float sample = 0.0f;
+    auto frames = decoder.value()->read(&sample, 1);
+    ASSERT_TRUE(frames.ok());
+    EXPECT_EQ(frames.value(), 0);
+    EXPECT_TRUE(decoder.value()->seekToFrame(10).ok());
+    EXPECT_EQ(decoder.value()->position(), 0);
+}
+
 TEST_F(AudioDecoderTest, RefusesWhatIsNotAudio)
 {
     writeText(QStringLiteral("notes.mp3"), "This is not audio at all, only a few words of text.\n");

@@ -81,6 +81,25 @@ TEST_F(SamplesExtractorTest, StereoTenSecondsGivesEightHundredBlocksAndARemainde
     EXPECT_NEAR(result.sampleMax, loudest, 1e-4);
 }
 
+TEST_F(SamplesExtractorTest, ATimeRangeReadsOnlyItsPart)
+{
+    // One second of silence, one of full scale, one of silence.
+    const QString file = generate(QStringLiteral("steps.wav"),
+                                  QStringLiteral("aevalsrc=if(gte(n\\,8000)*lt(n\\,16000)\\,if(lt(mod(n\\,20)\\,10)\\,1\\,-1)\\,0):s=8000:d=3"));
+    const auto loud = levelsOf(SamplesExtractor::extractNow(file, ExtractionTimeRange{1.0, 1.0}, 10));
+    ASSERT_EQ(loud.levels.size(), 10u); // 8000 samples in blocks of 800, nothing left over
+    for (float level : loud.levels)
+        EXPECT_NEAR(level, 0.0f, 1e-4f);
+
+    // Open-ended: the block length still comes from the whole track (24000 / 10 = 2400).
+    const auto tail = levelsOf(SamplesExtractor::extractNow(
+        file, ExtractionTimeRange{1.5, std::numeric_limits<double>::infinity()}, 10));
+    ASSERT_EQ(tail.levels.size(), 5u); // 12000 samples: 5 blocks of 2400
+    EXPECT_NEAR(tail.levels[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(tail.levels[1], 1.0f / 3.0f, 1e-4f); // 1600 loud samples, 800 silent ones
+    EXPECT_NEAR(tail.levels[4], 1.0f, 1e-5f);
+}
+
 TEST_F(SamplesExtractorTest, SilenceFullScaleAndTinyTracks)
 {
     const QString silence = generate(QStringLiteral("silence.wav"), QStringLiteral("anullsrc=r=8000:cl=stereo:d=2"), 2);
