@@ -4,7 +4,7 @@
 #include "model/bplistwriter.h"
 #include "model/sessionkeys.h"
 
-#include <array>
+#include <vector>
 
 namespace listra {
 
@@ -17,7 +17,8 @@ using plist::Ref;
 namespace {
 
 // Reads the fixed dictionaries of the session and state files straight from the property
-// list. The first failure is kept with the path of the key that caused it.
+// list. The path of the key being read is kept as a stack of cheap parts and turned into text
+// only when something fails, so the first error names its key without costing the good files.
 class Decoder {
 public:
     explicit Decoder(const BinaryPlistReader &reader) : _r(reader) {}
@@ -25,35 +26,54 @@ public:
     [[nodiscard]] bool failed() const { return !_error.isEmpty() || _r.failed(); }
     [[nodiscard]] QString error() const { return _error.isEmpty() ? _r.errorText() : _error; }
 
-    bool fail(const QString &path, const char *what)
+    // One step into the tree for as long as it lives.
+    class Step {
+    public:
+        Step(Decoder &d, QLatin1StringView key) : _d(d) { _d._path.push_back({key, -1}); }
+        Step(Decoder &d, qint64 index) : _d(d) { _d._path.push_back({{}, index}); }
+        ~Step() { _d._path.pop_back(); }
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        Decoder &_d;
+    };
+
+    bool fail(const char *what)
     {
-        if (_error.isEmpty())
-            _error = QStringLiteral("%1: %2").arg(path, QLatin1String(what));
-        return false;
-    }
-    bool wrongKind(const QString &path, const char *expected)
-    {
-        if (_error.isEmpty())
-            _error = QStringLiteral("%1: expected %2").arg(path, QLatin1String(expected));
+        if (_error.isEmpty()) {
+            // The reader's own failure (a damaged file) says more than the key it hit.
+            _error = _r.failed() ? _r.errorText() : QStringLiteral("%1: %2").arg(pathText(), QLatin1String(what));
+        }
         return false;
     }
 
-    std::optional<DictView> dict(Ref ref, const QString &path)
+    std::optional<DictView> dict(Ref ref)
     {
         std::optional<DictView> d = _r.dict(ref);
         if (!d)
-            wrongKind(path, "a dictionary");
+            fail("expected a dictionary");
         return d;
     }
-    std::optional<ArrayView> array(Ref ref, const QString &path)
+    std::optional<ArrayView> array(Ref ref)
     {
         std::optional<ArrayView> a = _r.array(ref);
         if (!a)
-            wrongKind(path, "an array");
+            fail("expected an array");
         return a;
     }
+    // The value of a key that must be there.
+    std::optional<Ref> required(const DictView &d, QLatin1StringView key)
+    {
+        std::optional<Ref> ref = d.find(key);
+        if (!ref) {
+            Step step(*this, key);
+            fail("missing");
+        }
+        return ref;
+    }
 
-    bool real(Ref ref, const QString &path, double &out)
+    bool real(Ref ref, double &out)
     {
         if (std::optional<double> v = _r.real(ref)) {
             out = *v;
@@ -63,229 +83,262 @@ public:
             out = double(*v);
             return true;
         }
-        return wrongKind(path, "a real number");
+        return fail("expected a real number");
     }
-    bool integer(Ref ref, const QString &path, qint64 &out)
+    bool integer(Ref ref, qint64 &out)
     {
         if (std::optional<qint64> v = _r.integer(ref)) {
             out = *v;
             return true;
         }
-        return wrongKind(path, "an integer");
+        return fail("expected an integer");
     }
-    bool boolean(Ref ref, const QString &path, bool &out)
+    bool boolean(Ref ref, bool &out)
     {
         if (std::optional<bool> v = _r.boolean(ref)) {
             out = *v;
             return true;
         }
-        return wrongKind(path, "a boolean");
+        return fail("expected a boolean");
     }
-    bool string(Ref ref, const QString &path, QString &out)
+    bool string(Ref ref, QString &out)
     {
         if (std::optional<QString> v = _r.string(ref)) {
             out = std::move(*v);
             return true;
         }
-        return wrongKind(path, "a string");
+        return fail("expected a string");
     }
-    bool date(Ref ref, const QString &path, ReferenceDate &out)
+    bool date(Ref ref, ReferenceDate &out)
     {
         if (std::optional<double> v = _r.date(ref)) {
             out.secondsSince2001 = *v;
             return true;
         }
-        return wrongKind(path, "a date");
+        return fail("expected a date");
     }
-    bool data(Ref ref, const QString &path, QByteArray &out)
+    bool data(Ref ref, QByteArray &out)
     {
         if (std::optional<QByteArray> v = _r.data(ref)) {
             out = std::move(*v);
             return true;
         }
-        return wrongKind(path, "data");
+        return fail("expected data");
     }
 
-    bool url(Ref ref, const QString &path, QUrl &out, int depth = 0)
+    // Reads key of d into out with reader when the key is there; true when absent.
+    template <typename T, typename Reader>
+    bool optionalKey(const DictView &d, QLatin1StringView key, T &out, Reader reader)
     {
-        std::optional<DictView> d = dict(ref, path);
+        const std::optional<Ref> ref = d.find(key);
+        if (!ref)
+            return true;
+        Step step(*this, key);
+        return (this->*reader)(*ref, out);
+    }
+    template <typename T, typename Reader>
+    bool requiredKey(const DictView &d, QLatin1StringView key, T &out, Reader reader)
+    {
+        const std::optional<Ref> ref = required(d, key);
+        if (!ref)
+            return false;
+        Step step(*this, key);
+        return (this->*reader)(*ref, out);
+    }
+
+    bool url(Ref ref, QUrl &out) { return nestedUrl(ref, out, 0); }
+    bool nestedUrl(Ref ref, QUrl &out, int depth)
+    {
+        std::optional<DictView> d = dict(ref);
         if (!d)
             return false;
-        const std::optional<Ref> relative = d->find(keys::relative);
-        if (!relative)
-            return fail(path + QLatin1String(".relative"), "missing");
         QString text;
-        if (!string(*relative, path + QLatin1String(".relative"), text))
+        if (!requiredKey(*d, keys::relative, text, &Decoder::string))
             return false;
         QUrl result(text);
         if (const std::optional<Ref> base = d->find(keys::base)) {
+            Step step(*this, keys::base);
             if (depth > 16)
-                return fail(path + QLatin1String(".base"), "nested too deeply");
+                return fail("nested too deeply");
             QUrl baseUrl;
-            if (!url(*base, path + QLatin1String(".base"), baseUrl, depth + 1))
+            if (!nestedUrl(*base, baseUrl, depth + 1))
                 return false;
             result = baseUrl.resolved(result);
         }
-        if (!result.isValid())
-            return fail(path + QLatin1String(".relative"), "not a valid URL");
+        if (!result.isValid()) {
+            Step step(*this, keys::relative);
+            return fail("not a valid URL");
+        }
         out = std::move(result);
         return true;
     }
 
-    bool rangeSet(Ref ref, const QString &path, TimeRangeSet &out)
+    bool range(Ref ref, TimeRange &out)
     {
-        std::optional<DictView> d = dict(ref, path);
-        if (!d)
-            return false;
-        const std::optional<Ref> rangesRef = d->find(keys::ranges);
-        const QString rangesPath = path + QLatin1String(".ranges");
-        if (!rangesRef)
-            return fail(rangesPath, "missing");
-        std::optional<ArrayView> ranges = array(*rangesRef, rangesPath);
-        if (!ranges)
-            return false;
-        out.ranges.clear();
-        out.ranges.reserve(ranges->size());
-        for (quint32 i = 0; i < ranges->size(); ++i) {
-            std::optional<DictView> range = _r.dict(ranges->at(i));
-            if (!range)
-                return wrongKind(indexPath(rangesPath, i), "a dictionary");
-            TimeRange value;
-            const std::optional<Ref> start = range->find(keys::start);
-            const std::optional<Ref> end = range->find(keys::end);
-            if (!start)
-                return fail(indexPath(rangesPath, i) + QLatin1String(".start"), "missing");
-            if (!end)
-                return fail(indexPath(rangesPath, i) + QLatin1String(".end"), "missing");
-            if (!real(*start, indexPath(rangesPath, i) + QLatin1String(".start"), value.start)
-                || !real(*end, indexPath(rangesPath, i) + QLatin1String(".end"), value.end))
-                return false;
-            out.ranges.push_back(value);
-        }
-        return true;
+        std::optional<DictView> d = dict(ref);
+        return d && requiredKey(*d, keys::start, out.start, &Decoder::real)
+               && requiredKey(*d, keys::end, out.end, &Decoder::real);
     }
 
-    bool reals(Ref ref, const QString &path, QList<double> &out)
+    bool rangeSet(Ref ref, TimeRangeSet &out)
     {
-        std::optional<ArrayView> a = array(ref, path);
+        std::optional<DictView> d = dict(ref);
+        if (!d)
+            return false;
+        const std::optional<Ref> rangesRef = required(*d, keys::ranges);
+        if (!rangesRef)
+            return false;
+        Step step(*this, keys::ranges);
+        return list(*rangesRef, out.ranges, &Decoder::range);
+    }
+    bool rangeSetPtr(Ref ref, TimeRangeSetPtr &out)
+    {
+        out = std::make_shared<TimeRangeSet>();
+        return rangeSet(ref, *out);
+    }
+
+    template <typename List, typename Reader>
+    bool list(Ref ref, List &out, Reader reader)
+    {
+        std::optional<ArrayView> a = array(ref);
         if (!a)
             return false;
         out.clear();
         out.reserve(a->size());
         for (quint32 i = 0; i < a->size(); ++i) {
-            double v = 0;
-            if (!real(a->at(i), indexPath(path, i), v))
+            Step step(*this, qint64(i));
+            typename List::value_type value{};
+            if (!(this->*reader)(a->at(i), value))
                 return false;
-            out.append(v);
+            out.push_back(std::move(value));
         }
         return true;
     }
-
-    PlaylistEntryPtr entry(Ref ref, const QString &path)
+    bool reals(Ref ref, QList<double> &out) { return list(ref, out, &Decoder::real); }
+    bool dates(Ref ref, QList<ReferenceDate> &out) { return list(ref, out, &Decoder::date); }
+    bool optionalData(Ref ref, std::optional<QByteArray> &out)
     {
-        std::optional<DictView> d = dict(ref, path);
+        QByteArray bytes;
+        if (!data(ref, bytes))
+            return false;
+        out = std::move(bytes);
+        return true;
+    }
+    bool optionalReal(Ref ref, std::optional<double> &out)
+    {
+        double value = 0;
+        if (!real(ref, value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool optionalInteger(Ref ref, std::optional<qint64> &out)
+    {
+        qint64 value = 0;
+        if (!integer(ref, value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool optionalBool(Ref ref, std::optional<bool> &out)
+    {
+        bool value = false;
+        if (!boolean(ref, value))
+            return false;
+        out = value;
+        return true;
+    }
+    bool optionalString(Ref ref, std::optional<QString> &out)
+    {
+        QString value;
+        if (!string(ref, value))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    bool optionalUrl(Ref ref, std::optional<QUrl> &out)
+    {
+        QUrl value;
+        if (!url(ref, value))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    bool optionalReals(Ref ref, std::optional<QList<double>> &out)
+    {
+        QList<double> value;
+        if (!reals(ref, value))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    bool ageUnits(Ref ref, std::optional<AgeUnits> &out)
+    {
+        QString text;
+        if (!string(ref, text))
+            return false;
+        out = ageUnitsFromRawText(text);
+        return out || fail("not one of months, weeks, days, hours");
+    }
+
+    bool sideDocument(Ref ref, SideDocument &out)
+    {
+        std::optional<DictView> d = dict(ref);
+        return d && requiredKey(*d, keys::docUrl, out.url, &Decoder::url)
+               && requiredKey(*d, keys::tag, out.tag, &Decoder::string);
+    }
+
+    bool entry(Ref ref, PlaylistEntryPtr &out)
+    {
+        std::optional<DictView> d = dict(ref);
         if (!d)
-            return nullptr;
-        const auto key = [&](QLatin1StringView name) { return path + QLatin1Char('.') + name; };
-
-        const std::optional<Ref> urlRef = d->find(keys::url);
-        if (!urlRef) {
-            fail(key(keys::url), "missing");
-            return nullptr;
-        }
+            return false;
         QUrl fileUrl;
-        if (!url(*urlRef, key(keys::url), fileUrl))
-            return nullptr;
+        if (!requiredKey(*d, keys::url, fileUrl, &Decoder::url))
+            return false;
         auto e = std::make_shared<PlaylistEntry>(fileUrl);
-
-        const std::optional<Ref> prev = d->find(keys::prevTimeRangeSet);
-        if (!prev) {
-            fail(key(keys::prevTimeRangeSet), "missing");
-            return nullptr;
-        }
-        if (!rangeSet(*prev, key(keys::prevTimeRangeSet), *e->prevTimeRangeSet))
-            return nullptr;
-        if (const std::optional<Ref> current = d->find(keys::currentTimeRangeSet)) {
-            e->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
-            if (!rangeSet(*current, key(keys::currentTimeRangeSet), *e->currentTimeRangeSet))
-                return nullptr;
-        }
-        if (const std::optional<Ref> zeros = d->find(keys::zeros)) {
-            if (!reals(*zeros, key(keys::zeros), e->_zeros))
-                return nullptr;
-        }
-        if (const std::optional<Ref> dates = d->find(keys::playedDates)) {
-            std::optional<ArrayView> a = array(*dates, key(keys::playedDates));
-            if (!a)
-                return nullptr;
-            e->_playedDates.reserve(a->size());
-            for (quint32 i = 0; i < a->size(); ++i) {
-                ReferenceDate date;
-                if (!this->date(a->at(i), indexPath(key(keys::playedDates), i), date))
-                    return nullptr;
-                e->_playedDates.append(date);
-            }
-        }
-        if (const std::optional<Ref> bookmark = d->find(keys::storedBookmark)) {
-            QByteArray bytes;
-            if (!data(*bookmark, key(keys::storedBookmark), bytes))
-                return nullptr;
-            e->storedBookmark = std::move(bytes);
-        }
-        if (const std::optional<Ref> duration = d->find(keys::cachedDuration)) {
-            double seconds = 0;
-            if (!real(*duration, key(keys::cachedDuration), seconds))
-                return nullptr;
-            e->_cachedDuration = seconds;
-        }
-        if (const std::optional<Ref> documents = d->find(keys::sideDocuments)) {
-            std::optional<ArrayView> a = array(*documents, key(keys::sideDocuments));
-            if (!a)
-                return nullptr;
-            for (quint32 i = 0; i < a->size(); ++i) {
-                const QString docPath = indexPath(key(keys::sideDocuments), i);
-                std::optional<DictView> doc = dict(a->at(i), docPath);
-                if (!doc)
-                    return nullptr;
-                SideDocument document;
-                const std::optional<Ref> docUrl = doc->find(keys::docUrl);
-                const std::optional<Ref> tag = doc->find(keys::tag);
-                if (!docUrl) {
-                    fail(docPath + QLatin1String(".url"), "missing");
-                    return nullptr;
-                }
-                if (!tag) {
-                    fail(docPath + QLatin1String(".tag"), "missing");
-                    return nullptr;
-                }
-                if (!url(*docUrl, docPath + QLatin1String(".url"), document.url)
-                    || !string(*tag, docPath + QLatin1String(".tag"), document.tag))
-                    return nullptr;
-                e->_sideDocuments.append(std::move(document));
-            }
-        }
-        const std::array<std::pair<QLatin1StringView, bool *>, 3> flags{{
-            {keys::isCheckmarked, &e->_isCheckmarked},
-            {keys::inHistory, &e->_inHistory},
-            {keys::playedSinceHistory, &e->_playedSinceHistory},
-        }};
-        for (const auto &[name, field] : flags) {
-            if (const std::optional<Ref> flag = d->find(name)) {
-                if (!boolean(*flag, key(name), *field))
-                    return nullptr;
-            }
-        }
-        return e;
+        const bool ok = requiredKey(*d, keys::prevTimeRangeSet, *e->prevTimeRangeSet, &Decoder::rangeSet)
+                        && optionalKey(*d, keys::currentTimeRangeSet, e->currentTimeRangeSet, &Decoder::rangeSetPtr)
+                        && optionalKey(*d, keys::zeros, e->_zeros, &Decoder::reals)
+                        && optionalKey(*d, keys::playedDates, e->_playedDates, &Decoder::dates)
+                        && optionalKey(*d, keys::storedBookmark, e->storedBookmark, &Decoder::optionalData)
+                        && optionalKey(*d, keys::cachedDuration, e->_cachedDuration, &Decoder::optionalReal)
+                        && optionalKey(*d, keys::sideDocuments, e->_sideDocuments, &Decoder::sideDocuments)
+                        && optionalKey(*d, keys::isCheckmarked, e->_isCheckmarked, &Decoder::boolean)
+                        && optionalKey(*d, keys::inHistory, e->_inHistory, &Decoder::boolean)
+                        && optionalKey(*d, keys::playedSinceHistory, e->_playedSinceHistory, &Decoder::boolean);
+        if (!ok)
+            return false;
+        out = std::move(e);
+        return true;
     }
-
-    static QString indexPath(const QString &path, quint32 index)
-    {
-        return QStringLiteral("%1[%2]").arg(path).arg(index);
-    }
+    bool sideDocuments(Ref ref, QList<SideDocument> &out) { return list(ref, out, &Decoder::sideDocument); }
+    bool entries(Ref ref, QList<PlaylistEntryPtr> &out) { return list(ref, out, &Decoder::entry); }
 
 private:
+    struct PathPart {
+        QLatin1StringView key;
+        qint64 index;
+    };
+
+    [[nodiscard]] QString pathText() const
+    {
+        QString text;
+        for (const PathPart &part : _path) {
+            if (part.index >= 0)
+                text += QStringLiteral("[%1]").arg(part.index);
+            else {
+                if (!text.isEmpty())
+                    text += QLatin1Char('.');
+                text += part.key;
+            }
+        }
+        return text.isEmpty() ? QStringLiteral("root") : text;
+    }
+
     const BinaryPlistReader &_r;
     QString _error;
+    std::vector<PathPart> _path;
 };
 
 Result<BinaryPlistReader> parseRoot(const QByteArray &bytes)
@@ -379,75 +432,23 @@ Result<PlaylistPtr> decodeSession(const QByteArray &bytes)
     Result<BinaryPlistReader> reader = parseRoot(bytes);
     if (!reader)
         return reader.error();
-    const BinaryPlistReader &r = *reader;
-    Decoder decoder(r);
-    const DictView root = *r.dict(r.root());
-    auto playlist = std::make_shared<Playlist>();
-    const auto failure = [&]() -> Result<PlaylistPtr> { return Error{decoder.error()}; };
-
-    const std::optional<Ref> entries = root.find(keys::playlist);
-    if (!entries) {
-        decoder.fail(QStringLiteral("playlist"), "missing");
-        return failure();
-    }
-    std::optional<ArrayView> array = decoder.array(*entries, QStringLiteral("playlist"));
-    if (!array)
-        return failure();
+    Decoder decoder(*reader);
+    const DictView root = *reader->dict(reader->root());
+    auto p = std::make_shared<Playlist>();
     QList<PlaylistEntryPtr> items;
-    items.reserve(array->size());
-    for (quint32 i = 0; i < array->size(); ++i) {
-        PlaylistEntryPtr e = decoder.entry(array->at(i), Decoder::indexPath(QStringLiteral("playlist"), i));
-        if (!e)
-            return failure();
-        items.append(std::move(e));
-    }
-    playlist->setItems(std::move(items));
-
-    if (const std::optional<Ref> ref = root.find(keys::currentItem)) {
-        qint64 v = 0;
-        if (!decoder.integer(*ref, QStringLiteral("currentItem"), v))
-            return failure();
-        playlist->_currentItem = v;
-    }
-    if (const std::optional<Ref> ref = root.find(keys::currentEntryIndex)) {
-        qint64 v = 0;
-        if (!decoder.integer(*ref, QStringLiteral("currentEntryIndex"), v))
-            return failure();
-        playlist->currentEntryIndex = v;
-    }
-    const std::optional<Ref> time = root.find(keys::currentTime);
-    if (!time) {
-        decoder.fail(QStringLiteral("currentTime"), "missing");
-        return failure();
-    }
-    if (!decoder.real(*time, QStringLiteral("currentTime"), playlist->currentTime))
-        return failure();
-    if (const std::optional<Ref> ref = root.find(keys::ageUnits)) {
-        QString text;
-        if (!decoder.string(*ref, QStringLiteral("ageUnits"), text))
-            return failure();
-        const std::optional<AgeUnits> units = ageUnitsFromRawText(text);
-        if (!units) {
-            decoder.fail(QStringLiteral("ageUnits"), "not one of months, weeks, days, hours");
-            return failure();
-        }
-        playlist->_ageUnits = units;
-    }
-    if (const std::optional<Ref> ref = root.find(keys::automaticallyMoveToHistory)) {
-        bool v = false;
-        if (!decoder.boolean(*ref, QStringLiteral("automaticallyMoveToHistory"), v))
-            return failure();
-        playlist->automaticallyMoveToHistory = v;
-    }
-    if (const std::optional<Ref> ref = root.find(keys::directoryPrefix)) {
-        QString text;
-        if (!decoder.string(*ref, QStringLiteral("directoryPrefix"), text))
-            return failure();
-        playlist->_directoryPrefix = std::move(text);
-    }
-    if (decoder.failed())
-        return failure();
-    return playlist;
+    const bool ok = decoder.requiredKey(root, keys::playlist, items, &Decoder::entries)
+                    && decoder.optionalKey(root, keys::currentItem, p->_currentItem, &Decoder::optionalInteger)
+                    && decoder.optionalKey(root, keys::currentEntryIndex, p->currentEntryIndex,
+                                           &Decoder::optionalInteger)
+                    && decoder.requiredKey(root, keys::currentTime, p->currentTime, &Decoder::real)
+                    && decoder.optionalKey(root, keys::ageUnits, p->_ageUnits, &Decoder::ageUnits)
+                    && decoder.optionalKey(root, keys::automaticallyMoveToHistory, p->automaticallyMoveToHistory,
+                                           &Decoder::optionalBool)
+                    && decoder.optionalKey(root, keys::directoryPrefix, p->_directoryPrefix, &Decoder::optionalString);
+    if (!ok || decoder.failed())
+        return Error{decoder.error()};
+    p->setItems(std::move(items));
+    return p;
 }
 
 QByteArray encodeSession(const Playlist &playlist)
@@ -479,44 +480,18 @@ Result<AppState> decodeAppState(const QByteArray &bytes)
     Result<BinaryPlistReader> reader = parseRoot(bytes);
     if (!reader)
         return reader.error();
-    const BinaryPlistReader &r = *reader;
-    Decoder decoder(r);
-    const DictView root = *r.dict(r.root());
+    Decoder decoder(*reader);
+    const DictView root = *reader->dict(reader->root());
     AppState state;
-    const auto failure = [&]() -> Result<AppState> { return Error{decoder.error()}; };
-
-    if (const std::optional<Ref> ref = root.find(keys::playlistURL)) {
-        QUrl url;
-        if (!decoder.url(*ref, QStringLiteral("playlistURL"), url))
-            return failure();
-        state.playlistURL = std::move(url);
-    }
-    const std::optional<Ref> time = root.find(keys::currentTime);
-    if (!time) {
-        decoder.fail(QStringLiteral("currentTime"), "missing");
-        return failure();
-    }
-    if (!decoder.real(*time, QStringLiteral("currentTime"), state.currentTime))
-        return failure();
-    if (const std::optional<Ref> ref = root.find(keys::currentEntryIndex)) {
-        qint64 v = 0;
-        if (!decoder.integer(*ref, QStringLiteral("currentEntryIndex"), v))
-            return failure();
-        state.currentEntryIndex = v;
-    }
-    if (const std::optional<Ref> ref = root.find(keys::currentTimeRangeSet)) {
-        state.currentTimeRangeSet = std::make_shared<TimeRangeSet>();
-        if (!decoder.rangeSet(*ref, QStringLiteral("currentTimeRangeSet"), *state.currentTimeRangeSet))
-            return failure();
-    }
-    if (const std::optional<Ref> ref = root.find(keys::zeros)) {
-        QList<double> zeros;
-        if (!decoder.reals(*ref, QStringLiteral("zeros"), zeros))
-            return failure();
-        state.zeros = std::move(zeros);
-    }
-    if (decoder.failed())
-        return failure();
+    const bool ok = decoder.optionalKey(root, keys::playlistURL, state.playlistURL, &Decoder::optionalUrl)
+                    && decoder.requiredKey(root, keys::currentTime, state.currentTime, &Decoder::real)
+                    && decoder.optionalKey(root, keys::currentEntryIndex, state.currentEntryIndex,
+                                           &Decoder::optionalInteger)
+                    && decoder.optionalKey(root, keys::currentTimeRangeSet, state.currentTimeRangeSet,
+                                           &Decoder::rangeSetPtr)
+                    && decoder.optionalKey(root, keys::zeros, state.zeros, &Decoder::optionalReals);
+    if (!ok || decoder.failed())
+        return Error{decoder.error()};
     return state;
 }
 
