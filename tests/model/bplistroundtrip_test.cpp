@@ -79,7 +79,7 @@ TEST(BinaryPlistRoundTrip, ReadsWhatPlistlibWrites)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const char *name : {"kinds", "integers", "reals", "dates", "strings", "containers", "large"}) {
+    for (const char *name : {"kinds", "integers", "reals", "dates", "strings", "containers", "large", "session"}) {
         const QString path = dir.filePath(QLatin1StringView(name));
         const QByteArray expected = plisttool({QStringLiteral("write"), QLatin1StringView(name), path});
         ASSERT_FALSE(expected.isEmpty()) << name;
