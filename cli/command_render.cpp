@@ -7,7 +7,13 @@
 #include <QSaveFile>
 #include <QtEndian>
 
+#include <cstring>
+
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -108,47 +114,85 @@ int runRender(const QStringList &arguments)
     }
     out.write(wavHeader(0));
 
+    // Decoding runs on a thread of its own, a few chunks ahead of the stretcher and the writer.
+    struct Chunk {
+        std::vector<float> samples;
+        QString error;
+        bool last = false;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Chunk> queue;
+    bool stop = false;
+    std::thread decoding([&] {
+        std::int64_t position = firstFrame;
+        for (;;) {
+            Chunk chunk;
+            const std::int64_t want = std::min<std::int64_t>(chunkFrames, endFrame - position);
+            if (want > 0) {
+                chunk.samples.resize(std::size_t(want) * channels);
+                auto result = (*reader)->read(chunk.samples.data(), want);
+                if (!result)
+                    chunk.error = result.errorMessage();
+                chunk.samples.resize(result ? std::size_t(*result) * channels : 0);
+                position += result ? *result : 0;
+            }
+            chunk.last = chunk.samples.empty();
+            const bool last = chunk.last;
+            std::unique_lock guard(mutex);
+            changed.wait(guard, [&] { return stop || queue.size() < 8; });
+            if (stop)
+                return;
+            queue.push_back(std::move(chunk));
+            changed.notify_all();
+            if (last)
+                return;
+        }
+    });
+    auto finishDecoding = [&] {
+        {
+            std::lock_guard guard(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        decoding.join();
+    };
+
     TimeStretcher stretcher(sampleRate, channels);
     stretcher.setRate(static_cast<float>(*rate));
     stretcher.reset(firstFrame);
-    std::vector<float> input(std::size_t(chunkFrames) * channels);
     std::vector<float> output(std::size_t(chunkFrames) * channels * 3);
     QByteArray pcm;
     pcm.reserve(qsizetype(output.size()) * 2);
     quint64 dataBytes = 0;
-    std::int64_t position = firstFrame;
-    bool flushed = false;
-    auto drain = [&] {
-        for (;;) {
-            const int n = stretcher.receive(output.data(), int(output.size() / channels));
-            if (n == 0)
-                break;
+    for (bool flushed = false; !flushed;) {
+        Chunk chunk;
+        {
+            std::unique_lock guard(mutex);
+            changed.wait(guard, [&] { return !queue.empty(); });
+            chunk = std::move(queue.front());
+            queue.pop_front();
+        }
+        changed.notify_all();
+        if (!chunk.error.isEmpty()) {
+            finishDecoding();
+            printError(QStringLiteral("%1: %2").arg(audio, chunk.error));
+            return ExitFailure;
+        }
+        if (chunk.last) {
+            stretcher.flush();
+            flushed = true;
+        } else {
+            stretcher.put(chunk.samples.data(), int(chunk.samples.size() / channels));
+        }
+        while (const int n = stretcher.receive(output.data(), int(output.size() / channels))) {
             pcm.clear();
             appendAsInt16(pcm, output.data(), n * channels);
             out.write(pcm);
             dataBytes += quint64(pcm.size());
         }
-    };
-    while (!flushed) {
-        const std::int64_t want = std::min<std::int64_t>(chunkFrames, endFrame - position);
-        std::int64_t got = 0;
-        if (want > 0) {
-            auto result = (*reader)->read(input.data(), want);
-            if (!result) {
-                printError(QStringLiteral("%1: %2").arg(audio, result.errorMessage()));
-                return ExitFailure;
-            }
-            got = *result;
-        }
-        if (got == 0) {
-            stretcher.flush();
-            flushed = true;
-        } else {
-            stretcher.put(input.data(), int(got));
-            position += got;
-        }
-        drain();
     }
+    finishDecoding();
     if (dataBytes > std::numeric_limits<quint32>::max() - 36) {
         printError(QStringLiteral("%1: the rendering is too long for a WAV file").arg(outPath));
         return ExitFailure;

@@ -12,6 +12,9 @@ TimeStretcher::TimeStretcher(int sampleRate, int channels)
 {
     _soundTouch->setSampleRate(static_cast<unsigned>(sampleRate));
     _soundTouch->setChannels(static_cast<unsigned>(channels));
+    // The quick overlap search costs a fraction of the full one and is not audible on speech
+    // and music at these rates.
+    _soundTouch->setSetting(SETTING_USE_QUICKSEEK, 1);
 }
 
 TimeStretcher::~TimeStretcher() = default;
