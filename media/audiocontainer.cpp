@@ -68,9 +68,6 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
     }
 
     FfmpegLog::clear();
-    // The seek index grows with every packet read (up to 1 MB by default); a coarser one only
-    // means a little more decoding after a seek, and keeps many open decoders small.
-    container->_format->max_index_size = 256 * 1024;
     rc = avformat_find_stream_info(container->_format, nullptr);
     if (rc < 0)
         return Error{QStringLiteral("%1: not an audio file (%2)").arg(localPath, FfmpegLog::reason(rc))};

@@ -31,6 +31,11 @@ public:
     static Result<std::unique_ptr<AudioDecoder>> open(const QString &localPath,
                                                       SampleFormat format = SampleFormat::Float32);
 
+    // Another decoder of the same file, positioned exactly at frame. It shares what this one
+    // measured at its open and knows about the file near frame, so it opens and seeks faster
+    // than open() + seekToFrame(); it may then be used on another thread.
+    [[nodiscard]] virtual Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const = 0;
+
     [[nodiscard]] virtual AudioFormat format() const = 0;
     // Frames of the whole track as decoding yields them (encoder delay and padding removed).
     [[nodiscard]] virtual std::int64_t totalFrames() const = 0;

@@ -23,6 +23,34 @@ constexpr std::int64_t seekPrerollFrames = 4608;
 // How far before the estimated end counting starts when measuring the length.
 constexpr double tailSeconds = 1.0;
 
+struct IndexEntry {
+    std::int64_t position;
+    std::int64_t timestamp;
+    int size;
+    int distance;
+    int flags;
+};
+
+// The seek index a demuxer built while reading: a new demuxer of the same file that starts
+// with it seeks at once instead of reading its way to the target.
+std::vector<IndexEntry> seekIndexOf(AVStream *stream)
+{
+    std::vector<IndexEntry> entries;
+    const int count = avformat_index_get_entries_count(stream);
+    entries.reserve(std::size_t(std::max(0, count)));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+        entries.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags});
+    }
+    return entries;
+}
+
+void addSeekIndex(AVStream *stream, const std::vector<IndexEntry> &entries)
+{
+    for (const IndexEntry &entry : entries)
+        av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+}
+
 std::uint64_t layoutHash(const AVChannelLayout &layout)
 {
     return (std::uint64_t(layout.order) << 56) ^ (std::uint64_t(layout.nb_channels) << 48)
@@ -122,6 +150,34 @@ Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QSt
         }
     }
     return decoder;
+}
+
+Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t frame) const
+{
+    auto decoder = std::unique_ptr<FfmpegAudioDecoder>(new FfmpegAudioDecoder(_path));
+    if (Status opened = decoder->openStreams(); !opened)
+        return opened.error();
+    decoder->_format = _format;
+    decoder->_totalFrames = _totalFrames;
+    decoder->_readLimit = _readLimit;
+    decoder->_originTimestamp = _originTimestamp;
+    // Only the index entries a seek to frame can land on: the whole index of a long file is
+    // most of a decoder's memory.
+    AVStream *stream = _container->stream();
+    const std::int64_t reach = seekPrerollFrames * 64 + _format.sampleRate;
+    const std::int64_t from = _originTimestamp + av_rescale_q(frame - reach, AVRational{1, _format.sampleRate}, stream->time_base);
+    const std::int64_t to = _originTimestamp + av_rescale_q(frame, AVRational{1, _format.sampleRate}, stream->time_base);
+    std::vector<IndexEntry> near;
+    for (const IndexEntry &entry : seekIndexOf(stream)) {
+        if (entry.timestamp >= from && entry.timestamp <= to)
+            near.push_back(entry);
+    }
+    addSeekIndex(decoder->_container->stream(), near);
+    if (frame > 0) {
+        if (Status sought = decoder->seekToFrame(frame); !sought)
+            return sought.error();
+    }
+    return std::unique_ptr<AudioDecoder>(std::move(decoder));
 }
 
 double FfmpegAudioDecoder::durationSeconds() const
@@ -284,9 +340,11 @@ Status FfmpegAudioDecoder::rewind()
 {
     // Reopening is the one way back to the start that every demuxer gets right, including
     // the encoder delay that only applies to the very first packet.
+    const std::vector<IndexEntry> index = seekIndexOf(_container->stream());
     closeStreams();
     if (Status opened = openStreams(); !opened)
         return opened;
+    addSeekIndex(_container->stream(), index);
     _position = 0;
     return {};
 }

@@ -22,6 +22,7 @@ public:
 
     static Result<std::unique_ptr<FfmpegAudioDecoder>> create(const QString &localPath, SampleFormat format);
 
+    [[nodiscard]] Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const override;
     [[nodiscard]] AudioFormat format() const override { return _format; }
     [[nodiscard]] std::int64_t totalFrames() const override { return _totalFrames; }
     [[nodiscard]] double durationSeconds() const override;

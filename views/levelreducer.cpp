@@ -77,10 +77,32 @@ void LevelReducer::stream(const std::uint8_t *bytes, std::size_t length)
         bytes += blockBytes;
         length -= blockBytes;
     }
-    for (; length >= 2; bytes += 2, length -= 2) {
-        std::int16_t sample;
-        std::memcpy(&sample, bytes, sizeof sample);
-        streamSample(sample);
+    while (length >= 2) {
+        // Eight at a time while the lanes line up and the block has room, one by one otherwise.
+        const std::int64_t room = _samplesPerPixel - _filled;
+        const std::int64_t run = _filled % lanes == 0 ? std::min<std::int64_t>(room, std::int64_t(length / 2)) / lanes * lanes : 0;
+        if (run == 0) {
+            std::int16_t sample;
+            std::memcpy(&sample, bytes, sizeof sample);
+            streamSample(sample);
+            bytes += 2;
+            length -= 2;
+            continue;
+        }
+        for (std::int64_t i = 0; i < run; i += lanes) {
+            std::int16_t chunk[lanes];
+            std::memcpy(chunk, bytes + 2 * i, sizeof chunk);
+            for (int lane = 0; lane < lanes; ++lane)
+                _sums[lane] += _levelOfMagnitude[std::size_t(std::abs(int(chunk[lane])))] * _weight;
+        }
+        _filled += run;
+        bytes += 2 * run;
+        length -= std::size_t(2 * run);
+        if (_filled == _samplesPerPixel) {
+            addLevel(((_sums[0] + _sums[1]) + (_sums[2] + _sums[3])) + ((_sums[4] + _sums[5]) + (_sums[6] + _sums[7])));
+            std::fill(std::begin(_sums), std::end(_sums), 0.0f);
+            _filled = 0;
+        }
     }
     if (length == 1)
         _carry = bytes[0];

@@ -57,7 +57,8 @@ struct SegmentResult {
     std::int64_t frames = 0;
 };
 
-// Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end). The last
+// Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end), the decoder
+// being at startFrame already. The last
 // part of a track reduces its leftover samples into one more value; a segment in the middle
 // holds whole blocks only.
 enum class Part { Last, Middle };
@@ -65,10 +66,6 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
                                    std::int64_t samplesPerPixel, float noiseFloor, Part part)
 {
     const int channels = decoder.format().channels;
-    if (startFrame > 0) {
-        if (Status sought = decoder.seekToFrame(startFrame); !sought)
-            return Error{sought.errorMessage()};
-    }
     LevelReducer reducer(samplesPerPixel, noiseFloor,
                          part == Part::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
     std::vector<std::int16_t> buffer(std::size_t(readFrames * channels));
@@ -97,7 +94,7 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
 // Splits the track at block boundaries that fall on whole frames, so every segment reduces
 // exactly the blocks a single pass would, and joins the segments in order. Empty when the
 // track is too short to gain anything or a segment came out short.
-std::optional<Result<SegmentResult>> reduceInParallel(const QString &audioPath, media::AudioDecoder &first,
+std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first,
                                                       std::int64_t samplesPerPixel, float noiseFloor)
 {
     const std::int64_t totalFrames = first.totalFrames();
@@ -120,25 +117,23 @@ std::optional<Result<SegmentResult>> reduceInParallel(const QString &audioPath, 
     if (startFrames.size() < 2)
         return std::nullopt;
 
+    // Decoders for the other segments, opened here: a decoder is only ever used by one thread.
+    std::vector<std::unique_ptr<media::AudioDecoder>> decoders;
+    for (std::size_t index = 1; index < startFrames.size(); ++index) {
+        auto opened = first.reopenAt(startFrames[index]);
+        if (!opened)
+            return Result<SegmentResult>(opened.error());
+        decoders.push_back(std::move(opened).value());
+    }
     std::vector<std::optional<Result<SegmentResult>>> results(startFrames.size());
     auto run = [&](std::size_t index, media::AudioDecoder *decoder) {
-        std::unique_ptr<media::AudioDecoder> own;
-        if (!decoder) {
-            auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Int16);
-            if (!opened) {
-                results[index].emplace(opened.error());
-                return;
-            }
-            own = std::move(opened).value();
-            decoder = own.get();
-        }
         const bool last = index + 1 == startFrames.size();
         results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
                                             samplesPerPixel, noiseFloor, last ? Part::Last : Part::Middle));
     };
     std::vector<std::thread> threads;
     for (std::size_t index = 1; index < startFrames.size(); ++index)
-        threads.emplace_back(run, index, nullptr);
+        threads.emplace_back(run, index, decoders[index - 1].get());
     run(0, &first);
     for (std::thread &thread : threads)
         thread.join();
@@ -182,7 +177,7 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
 
     std::optional<Result<SegmentResult>> reduced;
     if (mode == SamplesExtractor::Mode::Parallel && !timeRange)
-        reduced = reduceInParallel(audioPath, decoder, samplesPerPixel, noiseFloor);
+        reduced = reduceInParallel(decoder, samplesPerPixel, noiseFloor);
     if (!reduced) {
         std::int64_t startFrame = 0;
         std::int64_t endFrame = -1;
@@ -192,7 +187,11 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
             if (closedRange)
                 endFrame = startFrame + std::max<std::int64_t>(0, std::llround(timeRange->durationSeconds * format.sampleRate));
         }
-        reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Part::Last));
+        Status sought = startFrame > 0 ? decoder.seekToFrame(startFrame) : Status();
+        if (sought)
+            reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Part::Last));
+        else
+            reduced.emplace(Error{sought.errorMessage()});
     }
     if (!*reduced)
         return readFailed(reduced->errorMessage());

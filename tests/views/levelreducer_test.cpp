@@ -95,6 +95,18 @@ TEST(LevelReducerTest, PiecesOfAnyLengthGiveTheSameLevels)
     pieces.finish();
     EXPECT_EQ(pieces.levels(), whole.levels());
 
+    // Streaming without a remainder sums each block as it passes: the same values, bit for bit.
+    LevelReducer streamed(333, -50.0f, LevelReducer::Remainder::None);
+    offset = 0;
+    for (std::size_t length : {1u, 3u, 0u, 665u, 1u, 2u, 4001u, 7u, 17u}) {
+        streamed.append(bytes.data() + offset, length);
+        offset += length;
+    }
+    streamed.append(bytes.data() + offset, bytes.size() - offset);
+    streamed.finish();
+    const std::vector<float> blocks(whole.levels().begin(), whole.levels().end() - 1);
+    EXPECT_EQ(streamed.levels(), blocks);
+
     // A trailing odd byte is not a sample.
     LevelReducer odd(333, -50.0f);
     odd.append(bytes.data(), 2 * 400 + 1);
