@@ -34,7 +34,11 @@ public:
     // Another decoder of the same file, positioned exactly at frame. It shares what this one
     // measured at its open and knows about the file near frame, so it opens and seeks faster
     // than open() + seekToFrame(); it may then be used on another thread.
-    [[nodiscard]] virtual Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const = 0;
+    [[nodiscard]] virtual Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const
+    {
+        (void)frame;
+        return Error{QStringLiteral("this decoder cannot be reopened")};
+    }
 
     [[nodiscard]] virtual AudioFormat format() const = 0;
     // Frames of the whole track as decoding yields them (encoder delay and padding removed).

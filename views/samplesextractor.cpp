@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numeric>
 #include <thread>
 
@@ -122,7 +123,8 @@ std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first
     for (std::size_t index = 1; index < startFrames.size(); ++index) {
         auto opened = first.reopenAt(startFrames[index]);
         if (!opened)
-            return Result<SegmentResult>(opened.error());
+            return std::nullopt; // one pass may still get through
+
         decoders.push_back(std::move(opened).value());
     }
     std::vector<std::optional<Result<SegmentResult>>> results(startFrames.size());
@@ -187,7 +189,8 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
             if (closedRange)
                 endFrame = startFrame + std::max<std::int64_t>(0, std::llround(timeRange->durationSeconds * format.sampleRate));
         }
-        Status sought = startFrame > 0 ? decoder.seekToFrame(startFrame) : Status();
+        // The parallel attempt may have moved the decoder.
+        Status sought = decoder.position() != startFrame ? decoder.seekToFrame(startFrame) : Status();
         if (sought)
             reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Part::Last));
         else
