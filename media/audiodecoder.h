@@ -51,6 +51,9 @@ public:
 
     // Moves so that the next read starts exactly at this frame (clamped to the track).
     virtual Status seekToFrame(std::int64_t frame) = 0;
+    // Whether seekToFrame jumps (true) or may have to decode its way from an earlier point,
+    // as for containers whose timestamps are coarser than one sample.
+    [[nodiscard]] virtual bool seeksQuickly() const { return true; }
     // The frame index of the next frame read() will give.
     [[nodiscard]] virtual std::int64_t position() const = 0;
 };

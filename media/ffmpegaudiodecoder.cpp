@@ -17,9 +17,11 @@ namespace listra::media {
 
 namespace {
 
-// Decoders with a bit reservoir (MP3) need this much audio before the target after a seek
-// to give the same samples as a decode from the start.
-constexpr std::int64_t seekPrerollFrames = 4608;
+// Decoders with a bit reservoir (MP3) need audio before the target after a seek to give the
+// same samples as a decode from the start. 4608 samples serve at 128 kbit/s, but at low
+// bitrates the reservoir reaches back over more, smaller frames (511 bytes are five frames
+// at 32 kbit/s), so take four times that.
+constexpr std::int64_t seekPrerollFrames = 4 * 4608;
 // How far before the estimated end counting starts when measuring the length.
 constexpr double tailSeconds = 1.0;
 
@@ -129,6 +131,8 @@ Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QSt
     decoder->_format.sampleRate = decoder->_codec->sample_rate;
     decoder->_format.channels = decoder->_codec->ch_layout.nb_channels;
     decoder->_format.sampleFormat = format;
+    const AVRational timeBase = decoder->_container->stream()->time_base;
+    decoder->_timestampsPerSample = std::int64_t(timeBase.num) * decoder->_format.sampleRate <= timeBase.den;
 
     auto total = decoder->measureTotalFrames();
     if (!total)
@@ -161,6 +165,7 @@ Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t 
     decoder->_totalFrames = _totalFrames;
     decoder->_readLimit = _readLimit;
     decoder->_originTimestamp = _originTimestamp;
+    decoder->_timestampsPerSample = _timestampsPerSample;
     // Only the index entries a seek to frame can land on: the whole index of a long file is
     // most of a decoder's memory.
     AVStream *stream = _container->stream();
@@ -444,9 +449,31 @@ Status FfmpegAudioDecoder::decodeUntil(std::int64_t target, bool positionsFromTi
     }
 }
 
+Status FfmpegAudioDecoder::countForwardTo(std::int64_t frame)
+{
+    const std::size_t bytesPerFrame = std::size_t(_format.bytesPerFrame());
+    const auto pendingFrames = std::int64_t((_pending.size() - _pendingOffset) / bytesPerFrame);
+    const std::int64_t skip = std::min(pendingFrames, frame - _position);
+    _pendingOffset += std::size_t(skip) * bytesPerFrame;
+    _position += skip;
+    if (_position == frame)
+        return {};
+    _pending.clear();
+    _pendingOffset = 0;
+    return decodeUntil(frame, false);
+}
+
 Status FfmpegAudioDecoder::seekToFrame(std::int64_t frame)
 {
     frame = std::clamp<std::int64_t>(frame, 0, _totalFrames);
+    if (!_timestampsPerSample) {
+        // Timestamps cannot say which sample a packet starts with: count from here or from the start.
+        if (frame < _position) {
+            if (Status back = rewind(); !back)
+                return back;
+        }
+        return countForwardTo(frame);
+    }
     AVStream *stream = _container->stream();
     const AVRational samples{1, _format.sampleRate};
     for (std::int64_t preroll = seekPrerollFrames; frame - preroll > 0 && preroll <= 64 * seekPrerollFrames; preroll *= 4) {

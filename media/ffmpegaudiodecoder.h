@@ -29,6 +29,7 @@ public:
     Result<std::int64_t> read(void *out, std::int64_t maxFrames) override;
     Status seekToFrame(std::int64_t frame) override;
     [[nodiscard]] std::int64_t position() const override { return _position; }
+    [[nodiscard]] bool seeksQuickly() const override { return _timestampsPerSample; }
 
 private:
     explicit FfmpegAudioDecoder(QString path) : _path(std::move(path)) {}
@@ -44,6 +45,7 @@ private:
     Result<std::int64_t> measureTotalFrames();
     Status rewind();
     Status decodeUntil(std::int64_t frame, bool positionsFromTimestamps);
+    Status countForwardTo(std::int64_t frame);
     Error decodeError(int code, const char *what) const;
 
     QString _path;
@@ -61,6 +63,8 @@ private:
     // Timestamp (stream time base) of the first sample decoding yields; 0 until known.
     std::int64_t _originTimestamp = 0;
     bool _drained = false;
+    // Timestamps resolve single samples, so a seek can land by them.
+    bool _timestampsPerSample = true;
     // Where read() stops even if the decoder yields more (trimmed end padding).
     std::int64_t _readLimit = INT64_MAX;
 

@@ -103,7 +103,7 @@ std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const auto bySize = std::uint64_t(double(totalFrames) / (minSegmentSeconds * first.format().sampleRate));
     const auto segments = unsigned(std::min<std::uint64_t>({cores, maxSegments, bySize}));
-    if (segments < 2)
+    if (segments < 2 || !first.seeksQuickly())
         return std::nullopt;
 
     const std::int64_t blocks = std::int64_t(channels) * totalFrames / samplesPerPixel;

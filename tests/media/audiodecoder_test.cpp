@@ -130,31 +130,42 @@ TEST_F(AudioDecoderTest, RefusesPlaylistsAndScriptsThatPointElsewhere)
 
 TEST_F(AudioDecoderTest, SeekGivesExactlyTheSamplesOfAFullDecode)
 {
-    for (const char *name : {"seek.mp3", "seek.wav"}) {
-        SCOPED_TRACE(name);
-        const QString file = test::makeTone(path(QString::fromLatin1(name)), 30.0, 44100, 2, 997.0);
-        ASSERT_FALSE(file.isEmpty());
+    // A low-bitrate VBR MP3 has its bit reservoir spread over many small frames; WMA has
+    // timestamps in milliseconds only, coarser than a sample.
+    struct Case { const char *name; QStringList options; };
+    const Case cases[] = {{"seek.mp3", {}},
+                          {"seek.wav", {}},
+                          {"seek-vbr.mp3", {QStringLiteral("-q:a"), QStringLiteral("7"), QStringLiteral("-ac"), QStringLiteral("1")}},
+                          {"seek.wma", {QStringLiteral("-c:a"), QStringLiteral("wmav2")}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(test::runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                QStringLiteral("sine=frequency=997:sample_rate=44100:duration=30"),
+                                                QStringLiteral("-ac"), QStringLiteral("2")}
+                                    + c.options + QStringList{file}));
         auto opened = AudioDecoder::open(file, SampleFormat::Int16);
         ASSERT_TRUE(opened.ok()) << opened.errorMessage().toStdString();
         AudioDecoder &decoder = *opened.value();
+        const int channels = decoder.format().channels;
         const std::vector<std::int16_t> full = decodeAll<std::int16_t>(decoder);
         const std::int64_t total = decoder.totalFrames();
-        ASSERT_EQ(std::int64_t(full.size()) / 2, total);
+        ASSERT_EQ(std::int64_t(full.size()) / channels, total);
 
         // Backwards and forwards, near the start (inside the pre-roll), on and off frame
         // boundaries, and at the very end.
         for (std::int64_t target : {std::int64_t(700000), std::int64_t(1), std::int64_t(0), std::int64_t(4607),
                                     std::int64_t(4608), std::int64_t(1152 * 100), std::int64_t(1152 * 100 + 577),
-                                    std::int64_t(1000003), total - 1000, total}) {
+                                    std::int64_t(20000), std::int64_t(1000003), total - 1000, total}) {
             SCOPED_TRACE(target);
             ASSERT_TRUE(decoder.seekToFrame(target).ok());
             EXPECT_EQ(decoder.position(), target);
-            std::vector<std::int16_t> chunk(2 * 3000);
+            std::vector<std::int16_t> chunk(std::size_t(channels) * 3000);
             auto frames = decoder.read(chunk.data(), 3000);
             ASSERT_TRUE(frames.ok());
             const std::int64_t expected = std::min<std::int64_t>(3000, total - target);
             ASSERT_EQ(frames.value(), expected);
-            EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + expected * 2, full.begin() + target * 2));
+            EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + expected * channels, full.begin() + target * channels));
             EXPECT_EQ(decoder.position(), target + expected);
         }
     }
