@@ -72,6 +72,16 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
         || objectCount * quint64(offsetSize) > tableEnd - tableOffset)
         return damaged("the offset table lies outside the file");
 
+    const uchar *table = data + tableOffset;
+    const int offsetShift = 64 - 8 * offsetSize;
+    bool offsetsInside = true;
+    for (quint64 i = 0; i < objectCount; ++i) {
+        const quint64 offset = detail::readBigEndianPadded(table + i * quint64(offsetSize), offsetShift);
+        offsetsInside &= offset - kHeaderSize < tableOffset - kHeaderSize; // 8 <= offset < tableOffset
+    }
+    if (!offsetsInside)
+        return damaged("an object offset lies outside the objects");
+
     BinaryPlistReader reader;
     reader._bytes = std::move(bytes);
     reader._data = reinterpret_cast<const uchar *>(reader._bytes.constData());
@@ -80,6 +90,7 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
     reader._objectCount = quint32(objectCount);
     reader._root = Ref(top);
     reader._offsetSize = quint8(offsetSize);
+    reader._offsetShift = quint8(offsetShift);
     reader._refSize = quint8(refSize);
     reader._limits = limits;
     const quint64 factor = limits.decodedFactor;

@@ -55,9 +55,15 @@ inline double readDouble(const uchar *p)
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
-inline Ref readRef(const uchar *p, int size)
+// An unsigned big-endian integer of 8 - shift / 8 bytes at p, read as one 8-byte load: p must
+// have 8 readable bytes. Every ref and offset in a file has (the 32-byte trailer follows them).
+[[gnu::always_inline]] inline quint64 readBigEndianPadded(const uchar *p, int shift)
 {
-    const quint64 value = readBigEndian(p, size);
+    return qFromBigEndian<quint64>(p) >> shift;
+}
+[[gnu::always_inline]] inline Ref readRef(const uchar *p, int shift)
+{
+    const quint64 value = readBigEndianPadded(p, shift);
     return value < kInvalidRef ? Ref(value) : kInvalidRef;
 }
 } // namespace detail
@@ -67,17 +73,19 @@ class ArrayView final {
 public:
     [[nodiscard]] quint32 size() const { return _count; }
     [[nodiscard]] bool isEmpty() const { return _count == 0; }
-    [[nodiscard]] Ref at(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref at(quint32 index) const // kInvalidRef when index >= size()
     {
-        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refSize) : kInvalidRef;
+        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : kInvalidRef;
     }
 
 private:
     friend class BinaryPlistReader;
-    ArrayView(const uchar *refs, quint32 count, quint8 refSize) : _refs(refs), _count(count), _refSize(refSize) {}
+    ArrayView(const uchar *refs, quint32 count, quint8 refSize)
+        : _refs(refs), _count(count), _refSize(refSize), _refShift(quint8(64 - 8 * refSize)) {}
     const uchar *_refs;
     quint32 _count;
     quint8 _refSize;
+    quint8 _refShift;
 };
 
 // The keys and values of one dictionary, in file order. Borrowed like ArrayView.
@@ -85,13 +93,13 @@ class DictView final {
 public:
     [[nodiscard]] quint32 size() const { return _count; }
     [[nodiscard]] bool isEmpty() const { return _count == 0; }
-    [[nodiscard]] Ref key(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref key(quint32 index) const // kInvalidRef when index >= size()
     {
-        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refSize) : kInvalidRef;
+        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : kInvalidRef;
     }
-    [[nodiscard]] Ref value(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref value(quint32 index) const // kInvalidRef when index >= size()
     {
-        return index < _count ? detail::readRef(_refs + (std::size_t(_count) + index) * _refSize, _refSize)
+        return index < _count ? detail::readRef(_refs + (std::size_t(_count) + index) * _refSize, _refShift)
                               : kInvalidRef;
     }
     // Value of a key that is a string equal to name; no allocation. Which of several equal
@@ -102,11 +110,12 @@ private:
     friend class BinaryPlistReader;
     [[nodiscard]] std::optional<Ref> findByScan(QLatin1StringView name) const;
     DictView(const BinaryPlistReader *reader, const uchar *refs, quint32 count, quint8 refSize)
-        : _reader(reader), _refs(refs), _count(count), _refSize(refSize) {}
+        : _reader(reader), _refs(refs), _count(count), _refSize(refSize), _refShift(quint8(64 - 8 * refSize)) {}
     const BinaryPlistReader *_reader;
     const uchar *_refs;
     quint32 _count;
     quint8 _refSize;
+    quint8 _refShift;
 };
 
 struct ReaderLimits {
@@ -116,8 +125,8 @@ struct ReaderLimits {
 };
 
 // Random-access reader of a "bplist00" file. parse() checks the header, the trailer and the
-// extent of the offset table; each object is checked against the file when it is asked for.
-// Nothing is decoded up front and walking allocates nothing except the QString/QByteArray
+// offset table (every offset must point among the objects); each object is checked against
+// the file when it is asked for. Nothing is decoded up front and walking allocates nothing except the QString/QByteArray
 // results of string() and data().
 //
 // Shared references can make a small file describe a huge tree, so the reader keeps a budget:
@@ -150,7 +159,7 @@ public:
         quint64 room;
         const uchar *p = objectAt(ref, room);
         if (p && p[0] >= 0x10 && p[0] <= 0x13 && room > (quint64(1) << (p[0] & 0x0F)))
-            return qint64(detail::readBigEndian(p + 1, 1 << (p[0] & 0x0F)));
+            return qint64(detail::readBigEndianPadded(p + 1, 64 - (8 << (p[0] & 0x0F))));
         return integerSlow(ref);
     }
     [[nodiscard, gnu::always_inline]] std::optional<double> real(Ref ref) const // 4- and 8-byte reals
@@ -193,8 +202,9 @@ public:
         } else {
             return stringEqualsSlow(ref, text);
         }
+        // Sized by text, not by the file: for a literal the compiler then inlines the compare.
         return length == quint64(text.size()) && length + quint64(header) <= room
-            && std::memcmp(p + header, text.data(), std::size_t(length)) == 0;
+            && std::memcmp(p + header, text.data(), std::size_t(text.size())) == 0;
     }
     [[nodiscard]] std::optional<ArrayView> array(Ref ref) const
     {
@@ -236,9 +246,8 @@ private:
     {
         if (ref >= _objectCount)
             return nullptr;
-        const quint64 offset = detail::readBigEndian(_offsetTable + std::size_t(ref) * _offsetSize, _offsetSize);
-        if (offset < 8 || offset >= _objectsEnd)
-            return nullptr;
+        // parse() has checked that every offset lies among the objects.
+        const quint64 offset = detail::readBigEndianPadded(_offsetTable + std::size_t(ref) * _offsetSize, _offsetShift);
         room = _objectsEnd - offset;
         return _data + offset;
     }
@@ -277,6 +286,7 @@ private:
     quint32 _objectCount = 0;
     Ref _root = 0;
     quint8 _offsetSize = 0;
+    quint8 _offsetShift = 0;
     quint8 _refSize = 0;
     Limits _limits;
     quint64 _budget = 0;

@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstring>
 
 namespace listra::plist {
@@ -53,21 +54,25 @@ BinaryPlistWriter::BinaryPlistWriter() = default;
 void BinaryPlistWriter::reserve(qsizetype objects, qsizetype bytes)
 {
     _starts.reserve(std::size_t(objects) + 1);
-    _buffer.reserve(std::size_t(bytes));
+    if (std::size_t(bytes) > _buffer.size())
+        _buffer.resize(std::size_t(bytes));
 }
 
 Ref BinaryPlistWriter::beginObject()
 {
     const auto ref = Ref(_starts.size());
-    _starts.push_back(qsizetype(_buffer.size()));
+    _starts.push_back(_used);
     return ref;
 }
 
 uchar *BinaryPlistWriter::grow(qsizetype size)
 {
-    const std::size_t old = _buffer.size();
-    _buffer.resize(old + std::size_t(size));
-    return _buffer.data() + old;
+    // The vector's size is the capacity: growing it zero-fills, so it grows rarely and by doubling.
+    if (std::size_t(_used + size) > _buffer.size())
+        _buffer.resize(std::max({_buffer.size() * 2, std::size_t(_used + size), std::size_t(4096)}));
+    uchar *p = _buffer.data() + _used;
+    _used += size;
+    return p;
 }
 
 void BinaryPlistWriter::appendMarker(quint8 type, quint64 count)
@@ -201,7 +206,7 @@ Ref BinaryPlistWriter::addString(QLatin1StringView text)
 Ref BinaryPlistWriter::endString(Ref ref)
 {
     const qsizetype start = _starts[ref];
-    const qsizetype size = qsizetype(_buffer.size()) - start;
+    const qsizetype size = _used - start;
     const uchar *bytes = _buffer.data() + start;
     const size_t hash = qHashBits(bytes, std::size_t(size), 0);
     if (!_stringSlots.empty()) {
@@ -216,7 +221,7 @@ Ref BinaryPlistWriter::endString(Ref ref)
             const qsizetype otherStart = _starts[other];
             const qsizetype otherSize = _starts[other + 1] - otherStart;
             if (otherSize == size && std::memcmp(_buffer.data() + otherStart, bytes, std::size_t(size)) == 0) {
-                _buffer.resize(std::size_t(start));
+                _used = start;
                 _starts.pop_back();
                 return other;
             }
@@ -289,7 +294,7 @@ QByteArray BinaryPlistWriter::finish(Ref root)
     QByteArray result;
     if (root < count && !_badRef) {
         const int refSize = bytesFor(count - 1);
-        const qsizetype objectBytes = qsizetype(_buffer.size()) - _containerRefs * qsizetype(sizeof(Ref) - refSize);
+        const qsizetype objectBytes = _used - _containerRefs * qsizetype(sizeof(Ref) - refSize);
         // Offsets are below 8 + objectBytes, so this width is enough (and usually exact).
         const int offsetSize = bytesFor(quint64(8 + objectBytes));
         const qsizetype total = 8 + objectBytes + qsizetype(count) * offsetSize + 32;
@@ -297,7 +302,7 @@ QByteArray BinaryPlistWriter::finish(Ref root)
         auto *out = reinterpret_cast<uchar *>(result.data());
         std::memcpy(out, "bplist00", 8);
         qsizetype at = 8;
-        _starts.push_back(qsizetype(_buffer.size()));
+        _starts.push_back(_used);
         for (std::size_t i = 0; i < count; ++i) {
             const qsizetype start = _starts[i];
             const qsizetype end = _starts[i + 1];
@@ -336,6 +341,7 @@ QByteArray BinaryPlistWriter::finish(Ref root)
         result.truncate(at);
     }
     _buffer.clear();
+    _used = 0;
     _starts.clear();
     _containerRefs = 0;
     _stringSlots.clear();

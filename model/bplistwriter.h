@@ -51,7 +51,8 @@ private:
 
     // Object bodies back to back; container refs are kept 4 bytes wide until finish() knows
     // how wide they must be.
-    std::vector<uchar> _buffer;
+    std::vector<uchar> _buffer; // its size is the capacity; _used bytes are written
+    qsizetype _used = 0;
     std::vector<qsizetype> _starts;
     qsizetype _containerRefs = 0;
     // Open-addressing set of the strings written so far, keyed by their encoded bytes.

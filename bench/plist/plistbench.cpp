@@ -1,7 +1,7 @@
 // Times decoding and encoding a session-shaped binary property list against its peers:
 // reading the file's bytes (decode) and plistlib's dumps, measured by the run script (encode).
 // Usage: listra-plistbench SESSION.plist PLISTLIB_DUMPS_SECONDS
-// LISTRA_PLISTBENCH_DETAIL=1 adds decode-only figures; LISTRA_PLISTBENCH_PROFILE=1 only decodes, 200
+// LISTRA_PLISTBENCH_DETAIL=1 adds decode-only figures; LISTRA_PLISTBENCH_PROFILE=N only decodes, N (or 200)
 // times, for a profiler.
 #include "model/bplistreader.h"
 #include "model/bplistwriter.h"
@@ -238,15 +238,16 @@ int main(int argc, char **argv)
     }
 
     qsizetype sink = 0;
-    const double read = fastestSeconds(runs, [&] { sink += readAll(path).size(); });
-    const double load = fastestSeconds(runs, [&] { sink += qsizetype(decode(readAll(path))->entries.size()); });
-    const double save = fastestSeconds(runs, [&] { sink += encode(*session).size(); });
     if (qEnvironmentVariableIsSet("LISTRA_PLISTBENCH_PROFILE")) {
         const QByteArray bytes = readAll(path);
-        for (int i = 0; i < 200; ++i)
+        const int times = qEnvironmentVariableIntValue("LISTRA_PLISTBENCH_PROFILE");
+        for (int i = 0; i < (times > 1 ? times : 200); ++i)
             sink += qsizetype(decode(bytes)->entries.size());
         return sink > 0 ? 0 : 1;
     }
+    const double read = fastestSeconds(runs, [&] { sink += readAll(path).size(); });
+    const double load = fastestSeconds(runs, [&] { sink += qsizetype(decode(readAll(path))->entries.size()); });
+    const double save = fastestSeconds(runs, [&] { sink += encode(*session).size(); });
     if (qEnvironmentVariableIsSet("LISTRA_PLISTBENCH_DETAIL")) {
         const QByteArray bytes = readAll(path);
         const double decodeOnly = fastestSeconds(runs, [&] { sink += qsizetype(decode(bytes)->entries.size()); });
