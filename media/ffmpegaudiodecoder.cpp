@@ -11,7 +11,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace listra::media {
 
