@@ -320,4 +320,15 @@ std::optional<Ref> DictView::findByScan(QLatin1StringView name) const
     return std::nullopt;
 }
 
+void BinaryPlistReader::rememberKey(QLatin1StringView name, Ref ref) const
+{
+    // Only the short ASCII form: its characters follow the one marker byte.
+    quint64 room;
+    const uchar *p = objectAt(ref, room);
+    if (p && p[0] == uchar(0x50 | name.size()) && name.size() < 15 && quint64(name.size()) < room)
+        _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref, p + 1};
+    else if (p && p[0] == 0x5F && room >= 3 && p[1] == 0x10 && p[2] == name.size() && quint64(name.size()) + 3 <= room)
+        _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref, p + 3};
+}
+
 } // namespace listra::plist

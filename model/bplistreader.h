@@ -260,13 +260,20 @@ private:
         return overspent();
     }
     [[nodiscard]] bool overspent() const;
-    // A ref that held name when last looked up (a hint only: callers confirm it), or kInvalidRef.
-    [[nodiscard]] Ref rememberedKey(QLatin1StringView name) const
+    // Where name was found last time: a short ASCII key string's ref and characters. A hint
+    // only, keyed by the name's address: find() confirms it against the characters.
+    struct KeyMemo {
+        const char *text = nullptr;
+        qsizetype size = 0;
+        Ref ref = kInvalidRef;
+        const uchar *chars = nullptr;
+    };
+    [[nodiscard]] const KeyMemo *rememberedKey(QLatin1StringView name) const
     {
         const KeyMemo &memo = _keyMemo[keyMemoSlot(name)];
-        return memo.text == name.data() && memo.size == name.size() ? memo.ref : kInvalidRef;
+        return memo.text == name.data() && memo.size == name.size() ? &memo : nullptr;
     }
-    void rememberKey(QLatin1StringView name, Ref ref) const { _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref}; }
+    void rememberKey(QLatin1StringView name, Ref ref) const;
     static std::size_t keyMemoSlot(QLatin1StringView name)
     {
         const quint64 mixed = (quint64(reinterpret_cast<quintptr>(name.data())) ^ quint64(name.size()))
@@ -291,11 +298,6 @@ private:
     Limits _limits;
     quint64 _budget = 0;
     mutable quint64 _spent = 0;
-    struct KeyMemo {
-        const char *text = nullptr;
-        qsizetype size = 0;
-        Ref ref = kInvalidRef;
-    };
     static constexpr std::size_t kKeyMemoSize = 64;
     mutable KeyMemo _keyMemo[kKeyMemoSize];
     mutable QString _errorText;
@@ -306,11 +308,10 @@ private:
 // string check to confirm. Anything else takes the full scan.
 [[gnu::always_inline]] inline std::optional<Ref> DictView::find(QLatin1StringView name) const
 {
-    const Ref candidate = _reader->rememberedKey(name);
-    if (candidate != kInvalidRef) {
+    if (const auto *memo = _reader->rememberedKey(name)) {
         for (quint32 i = 0; i < _count; ++i) {
-            if (key(i) == candidate) {
-                if (_reader->stringEquals(candidate, name))
+            if (key(i) == memo->ref) {
+                if (std::memcmp(memo->chars, name.data(), std::size_t(name.size())) == 0)
                     return value(i);
                 break;
             }

@@ -110,6 +110,28 @@ TEST(BinaryPlistReader, ComparesUtf16StringsWithoutDecodingThem)
     EXPECT_EQ(reader->string(emoji), QString::fromUtf16(u"a\U0001F3B5"));
 }
 
+TEST(BinaryPlistReader, FindsKeysWhetherSharedDuplicatedOrRenamed)
+{
+    // 0: [1, 4]; 1: {2 "ab": 3 1}; 4: {5 "ab" (a second copy): 6 2, 7 "ac": 8 3}
+    const QByteArray file = assemble({"a20104", "d10203", "526162", "1001", "d205070608", "526162", "1002", "526163",
+                                      "1003"});
+    auto reader = BinaryPlistReader::parse(file);
+    ASSERT_TRUE(reader.ok()) << reader.errorMessage().toStdString();
+    const auto root = reader->array(reader->root());
+    ASSERT_TRUE(root);
+    const auto first = reader->dict(root->at(0));
+    const auto second = reader->dict(root->at(1));
+    ASSERT_TRUE(first && second);
+    char name[] = "ab";
+    const QLatin1StringView view(name, 2);
+    EXPECT_EQ(reader->integer(*first->find(view)), 1);
+    EXPECT_EQ(reader->integer(*second->find(view)), 2); // a different string object with the same text
+    EXPECT_EQ(reader->integer(*first->find(view)), 1);
+    name[1] = 'c'; // same address, new text: what was remembered for "ab" must not answer
+    EXPECT_FALSE(first->find(view).has_value());
+    EXPECT_EQ(reader->integer(*second->find(view)), 3);
+}
+
 TEST(BinaryPlistReader, RejectsEveryTruncationOfAValidFile)
 {
     const QByteArray file = kindsFixture();
