@@ -126,8 +126,9 @@ struct ReaderLimits {
 
 // Random-access reader of a "bplist00" file. parse() checks the header, the trailer and the
 // offset table (every offset must point among the objects); each object is checked against
-// the file when it is asked for. Nothing is decoded up front and walking allocates nothing except the QString/QByteArray
-// results of string() and data().
+// the file when it is asked for. Nothing is decoded up front, and walking allocates nothing
+// but the QString/QByteArray results of string() and data(). The hot accessors are inline.
+// Copies and moves share the bytes; views refer to the reader they came from.
 //
 // Shared references can make a small file describe a huge tree, so the reader keeps a budget:
 // every array()/dict() charges its element count and every string()/data() its byte length.
@@ -202,7 +203,6 @@ public:
         } else {
             return stringEqualsSlow(ref, text);
         }
-        // Sized by text, not by the file: for a literal the compiler then inlines the compare.
         return length == quint64(text.size()) && length + quint64(header) <= room
             && std::memcmp(p + header, text.data(), std::size_t(text.size())) == 0;
     }

@@ -2,7 +2,7 @@
 
 #include "model/bplistwriter.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace listra::plist {
 
@@ -18,8 +18,12 @@ namespace {
 // through itself is reported instead of being expanded forever.
 class TreeBuilder {
 public:
+    // Each level is a few stack frames; this many stays far inside any thread's stack.
+    static constexpr int kDeepestAllowed = 2048;
+
     explicit TreeBuilder(const BinaryPlistReader &reader)
-        : _reader(reader), _onPath(reader.objectCount(), false), _maxDepth(reader.limits().maxDepth) {}
+        : _reader(reader), _onPath(reader.objectCount(), false),
+          _maxDepth(std::min(reader.limits().maxDepth, kDeepestAllowed)) {}
 
     bool build(Ref ref, int depth, PlistValue &out)
     {

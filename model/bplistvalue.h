@@ -44,7 +44,7 @@ private:
 };
 
 // The whole tree under ref. Fails on a malformed object, a reference cycle, nesting deeper than
-// the reader's maxDepth, a dictionary key that is not a string, or a spent budget.
+// the reader's maxDepth (at most 2048), a dictionary key that is not a string, or a spent budget.
 [[nodiscard]] Result<PlistValue> toValue(const BinaryPlistReader &reader, Ref ref);
 [[nodiscard]] inline Result<PlistValue> toValue(const BinaryPlistReader &reader)
 {

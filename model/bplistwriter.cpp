@@ -61,6 +61,7 @@ void BinaryPlistWriter::reserve(qsizetype objects, qsizetype bytes)
 Ref BinaryPlistWriter::beginObject()
 {
     const auto ref = Ref(_starts.size());
+    _badRef = _badRef || _starts.size() >= kInvalidRef - 1; // refs must stay 32-bit
     _starts.push_back(_used);
     return ref;
 }

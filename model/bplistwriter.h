@@ -37,7 +37,8 @@ public:
     Ref addDict(std::span<const std::pair<Ref, Ref>> keysAndValues); // keys in the order given
 
     [[nodiscard]] qsizetype objectCount() const { return qsizetype(_starts.size()); }
-    // The whole file; empty when root or a container item did not come from this writer.
+    // The whole file; empty when root or a container item did not come from this writer (or
+    // there were more objects than a Ref can count).
     // The writer is left empty, ready for another file.
     [[nodiscard]] QByteArray finish(Ref root);
 
