@@ -2,7 +2,7 @@
 // reading the file's bytes (decode) and plistlib's dumps, measured by the run script (encode).
 // Usage: listra-plistbench SESSION.plist PLISTLIB_DUMPS_SECONDS
 // LISTRA_PLISTBENCH_DETAIL=1 adds decode-only figures; LISTRA_PLISTBENCH_PROFILE=N only decodes, N (or 200)
-// times, for a profiler.
+// times, for a profiler; LISTRA_PLISTBENCH_WRITE=FILE saves our encoding of the session.
 #include "model/bplistreader.h"
 #include "model/bplistwriter.h"
 
@@ -235,6 +235,12 @@ int main(int argc, char **argv)
     if (decode(encoded) != session) {
         std::fprintf(stderr, "plist: our encoding does not decode to the same session\n");
         return 1;
+    }
+
+    if (const QString out = qEnvironmentVariable("LISTRA_PLISTBENCH_WRITE"); !out.isEmpty()) {
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly) || file.write(encoded) != encoded.size())
+            return 1;
     }
 
     qsizetype sink = 0;
