@@ -1,6 +1,9 @@
 #include "media/ffmpegaudiodecoder.h"
 
 #include "media/ffmpeglog.h"
+#include "media/lametag.h"
+
+#include <QFileInfo>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -138,10 +141,14 @@ Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QSt
         return total.error();
     decoder->_totalFrames = total.value();
 
-    // Some containers (MP4's edit list) know the exact length but FFmpeg still hands out the
-    // encoder's padding of the last packet; trim it so the track ends where it was cut.
+    // MP4's edit list gives the exact length, but FFmpeg still hands out the encoder's padding
+    // of the last packet; trim it so the track ends where it was cut. (Other containers' stated
+    // lengths may be estimates, so they are not trusted for this.)
     const AVStream *stream = decoder->_container->stream();
-    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+    const AVFormatContext *container = decoder->_container->formatContext();
+    const bool editList = std::strncmp(container->iformat->name, "mov,", 4) == 0
+        && container->duration_estimation_method == AVFMT_DURATION_FROM_STREAM;
+    if (editList && stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
         const std::int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         const std::int64_t declared = av_rescale_q(start + stream->duration - decoder->_originTimestamp,
                                                    stream->time_base, AVRational{1, decoder->_format.sampleRate});
@@ -353,6 +360,34 @@ Status FfmpegAudioDecoder::rewind()
     return {};
 }
 
+std::optional<std::int64_t> FfmpegAudioDecoder::gaplessMp3Frames() const
+{
+    const AVStream *stream = _container->stream();
+    if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || stream->start_time == AV_NOPTS_VALUE
+        || stream->duration == AV_NOPTS_VALUE || stream->start_time != _originTimestamp)
+        return std::nullopt;
+    const auto tag = LameTag::read(_path);
+    if (!tag)
+        return std::nullopt;
+    // The MP3 demuxer skips the encoder delay plus the decoder's own 529 samples at the start
+    // and drops the padding beyond them at the end. Trust the tag only when the demuxer read
+    // the same one: its start and its frame count must agree.
+    constexpr std::int64_t decoderDelay = 529;
+    const AVRational samples{1, _format.sampleRate};
+    const std::int64_t decoded = tag->frames * tag->samplesPerFrame;
+    const std::int64_t startSkip = tag->startPadding + decoderDelay;
+    if (av_rescale_q(stream->start_time, stream->time_base, samples) != startSkip
+        || av_rescale_q(stream->duration, stream->time_base, samples) != decoded)
+        return std::nullopt;
+    // A file cut short holds fewer frames than its tag says.
+    if (tag->bytes && QFileInfo(_path).size() - tag->audioOffset < *tag->bytes)
+        return std::nullopt;
+    const std::int64_t end = std::min(decoded - tag->endPadding + decoderDelay, decoded);
+    if (end <= startSkip)
+        return std::nullopt;
+    return end - startSkip;
+}
+
 Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
 {
     // The origin: the timestamp of the first sample that decoding yields.
@@ -367,6 +402,14 @@ Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
     }
     const std::int64_t firstTimestamp = _frame->best_effort_timestamp != AV_NOPTS_VALUE ? _frame->best_effort_timestamp : _frame->pts;
     _originTimestamp = firstTimestamp == AV_NOPTS_VALUE ? 0 : firstTimestamp;
+
+    if (auto frames = gaplessMp3Frames()) {
+        // Keep the first frame: the decoder stays at the start.
+        if (Status converted = convertFrame(0); !converted)
+            return converted.error();
+        _position = 0;
+        return *frames;
+    }
 
     // Count by timestamps over the last second when the container knows where its end is;
     // otherwise (or if that seek lands nowhere) count every frame from the start.

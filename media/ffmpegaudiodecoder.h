@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct AVCodecContext;
@@ -43,6 +44,8 @@ private:
     [[nodiscard]] std::int64_t framePositionOrUnknown() const;
     Status seekContainer(std::int64_t timestamp);
     Result<std::int64_t> measureTotalFrames();
+    // The length from an MP3's encoder tag, when the demuxer agrees with it.
+    [[nodiscard]] std::optional<std::int64_t> gaplessMp3Frames() const;
     Status rewind();
     Status decodeUntil(std::int64_t frame, bool positionsFromTimestamps);
     Status countForwardTo(std::int64_t frame);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,6 +73,38 @@ TEST_F(AudioDecoderTest, DurationIsWhatDecodingYields)
         auto seconds = probeDurationSeconds(file);
         ASSERT_TRUE(seconds.ok());
         EXPECT_DOUBLE_EQ(seconds.value(), 10.0);
+    }
+}
+
+TEST_F(AudioDecoderTest, MpegLayerThreeLengthsMatchFfmpegsOwnDecode)
+{
+    // The length comes from the encoder's tag where there is one and from the timestamps of
+    // the last packets where there is none; either way it is what a full decode yields.
+    struct Case { const char *name; double seconds; QStringList options; };
+    const Case cases[] = {
+        {"short.mp3", 0.3, {}},
+        {"odd.mp3", 7.31, {QStringLiteral("-ac"), QStringLiteral("2")}},
+        {"lsf.mp3", 5.0, {QStringLiteral("-ar"), QStringLiteral("22050")}},
+        {"low.mp3", 6.0, {QStringLiteral("-ar"), QStringLiteral("8000"), QStringLiteral("-b:a"), QStringLiteral("8k")}},
+        {"vbr.mp3", 9.0, {QStringLiteral("-q:a"), QStringLiteral("5"), QStringLiteral("-ac"), QStringLiteral("2")}},
+        {"untagged.mp3", 9.0, {QStringLiteral("-write_xing"), QStringLiteral("0")}},
+        {"cut.mp3", 9.0, {}}, // cut short below: its tag promises more frames than there are
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        const QString raw = path(QStringLiteral("decoded.raw"));
+        ASSERT_TRUE(test::runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                                QStringLiteral("sine=frequency=300:sample_rate=48000:duration=%1").arg(c.seconds)}
+                                    + c.options + QStringList{file}));
+        if (QLatin1String(c.name) == QLatin1String("cut.mp3"))
+            ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 6 / 10));
+        ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("s16le"), raw}));
+        auto decoder = AudioDecoder::open(file, SampleFormat::Int16);
+        ASSERT_TRUE(decoder.ok()) << decoder.errorMessage().toStdString();
+        const std::int64_t frames = QFileInfo(raw).size() / decoder.value()->format().bytesPerFrame();
+        EXPECT_EQ(decoder.value()->totalFrames(), frames);
+        EXPECT_EQ(std::int64_t(decodeAll<std::int16_t>(*decoder.value()).size()) / decoder.value()->format().channels, frames);
     }
 }
 
