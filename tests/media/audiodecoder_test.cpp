@@ -97,8 +97,9 @@ TEST_F(AudioDecoderTest, MpegLayerThreeLengthsMatchFfmpegsOwnDecode)
         ASSERT_TRUE(test::runFfmpeg(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                                 QStringLiteral("sine=frequency=300:sample_rate=48000:duration=%1").arg(c.seconds)}
                                     + c.options + QStringList{file}));
-        if (QLatin1String(c.name) == QLatin1String("cut.mp3"))
+        if (QLatin1String(c.name) == QLatin1String("cut.mp3")) {
             ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() * 6 / 10));
+        }
         ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("s16le"), raw}));
         auto decoder = AudioDecoder::open(file, SampleFormat::Int16);
         ASSERT_TRUE(decoder.ok()) << decoder.errorMessage().toStdString();
