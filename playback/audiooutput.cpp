@@ -13,7 +13,7 @@
 namespace listra {
 
 namespace {
-constexpr int wantedBlockFrames = 512;
+constexpr int wantedBlockFrames = 1024;
 }
 
 class AudioOutput::Impl {
