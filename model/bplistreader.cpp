@@ -325,10 +325,25 @@ void BinaryPlistReader::rememberKey(QLatin1StringView name, Ref ref) const
     // Only the short ASCII form: its characters follow the one marker byte.
     quint64 room;
     const uchar *p = objectAt(ref, room);
+    const uchar *chars = nullptr;
     if (p && p[0] == uchar(0x50 | name.size()) && name.size() < 15 && quint64(name.size()) < room)
-        _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref, p + 1};
+        chars = p + 1;
     else if (p && p[0] == 0x5F && room >= 3 && p[1] == 0x10 && p[2] == name.size() && quint64(name.size()) + 3 <= room)
-        _keyMemo[keyMemoSlot(name)] = {name.data(), name.size(), ref, p + 3};
+        chars = p + 3;
+    if (!chars)
+        return;
+    // The name's own slot, or the first free one after it, or (all taken) its own again.
+    const std::size_t slot = keyMemoSlot(name);
+    std::size_t chosen = slot;
+    for (std::size_t i = 0; i < kKeyMemoProbes; ++i) {
+        const std::size_t at = (slot + i) % kKeyMemoSize;
+        const KeyMemo &memo = _keyMemo[at];
+        if (memo.text == nullptr || (memo.text == name.data() && memo.size == name.size())) {
+            chosen = at;
+            break;
+        }
+    }
+    _keyMemo[chosen] = {name.data(), name.size(), ref, chars};
 }
 
 } // namespace listra::plist

@@ -268,10 +268,17 @@ private:
         Ref ref = kInvalidRef;
         const uchar *chars = nullptr;
     };
+    static constexpr std::size_t kKeyMemoSize = 64;
+    static constexpr std::size_t kKeyMemoProbes = 4; // a name lives in one of 4 slots from its own
     [[nodiscard]] const KeyMemo *rememberedKey(QLatin1StringView name) const
     {
-        const KeyMemo &memo = _keyMemo[keyMemoSlot(name)];
-        return memo.text == name.data() && memo.size == name.size() ? &memo : nullptr;
+        const std::size_t slot = keyMemoSlot(name);
+        for (std::size_t i = 0; i < kKeyMemoProbes; ++i) {
+            const KeyMemo &memo = _keyMemo[(slot + i) % kKeyMemoSize];
+            if (memo.text == name.data() && memo.size == name.size())
+                return &memo;
+        }
+        return nullptr;
     }
     void rememberKey(QLatin1StringView name, Ref ref) const;
     static std::size_t keyMemoSlot(QLatin1StringView name)
@@ -298,7 +305,6 @@ private:
     Limits _limits;
     quint64 _budget = 0;
     mutable quint64 _spent = 0;
-    static constexpr std::size_t kKeyMemoSize = 64;
     mutable KeyMemo _keyMemo[kKeyMemoSize];
     mutable QString _errorText;
 };
