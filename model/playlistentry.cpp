@@ -36,11 +36,26 @@ std::shared_ptr<PlaylistEntry> PlaylistEntry::create(const QUrl &url)
 
 PlaylistEntry::PlaylistEntry(const QUrl &url) : _url(url) {}
 
+std::shared_ptr<PlaylistEntry> PlaylistEntry::withStoredUrlText(QString urlText)
+{
+    std::shared_ptr<PlaylistEntry> entry(new PlaylistEntry);
+    entry->_urlText = std::move(urlText);
+    return entry;
+}
+
+QString PlaylistEntry::urlText() const
+{
+    if (!_urlText.isEmpty())
+        return _urlText;
+    return url().toString(QUrl::FullyEncoded);
+}
+
 PlaylistEntry::~PlaylistEntry() = default;
 
 void PlaylistEntry::setUrl(const QUrl &url)
 {
     _url = url;
+    _urlText.clear();
     urlChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -51,7 +66,7 @@ quint64 PlaylistEntry::urlChangeCount()
 
 QString PlaylistEntry::title() const
 {
-    return titleForFileName(_url.fileName());
+    return titleForFileName(url().fileName());
 }
 
 QString PlaylistEntry::directory() const
@@ -61,8 +76,8 @@ QString PlaylistEntry::directory() const
 
 QString PlaylistEntry::directory(const QString &prefix) const
 {
-    QString path = _url.toLocalFile();
-    const QString name = _url.fileName();
+    QString path = url().toLocalFile();
+    const QString name = url().fileName();
     if (path.endsWith(name))
         path.chop(name.size());
     const QString lead = prefix + QLatin1Char('/');
@@ -75,7 +90,7 @@ std::optional<double> PlaylistEntry::duration()
 {
     if (_cachedDuration)
         return _cachedDuration;
-    const Result<double> probed = media::probeDurationSeconds(_url.toLocalFile());
+    const Result<double> probed = media::probeDurationSeconds(url().toLocalFile());
     if (!probed)
         return std::nullopt;
     _cachedDuration = *probed;
@@ -112,7 +127,7 @@ TimeRangeSet &PlaylistEntry::ensureCurrentTimeRangeSet()
 TextNoteSet &PlaylistEntry::noteSet()
 {
     if (!_noteSet)
-        _noteSet = std::make_unique<TextNoteSet>(_url);
+        _noteSet = std::make_unique<TextNoteSet>(url());
     return *_noteSet;
 }
 

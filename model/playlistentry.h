@@ -25,13 +25,23 @@ public:
     static std::shared_ptr<PlaylistEntry> create(const QUrl &url);
     // An entry decoded from a session file: the file is not opened.
     explicit PlaylistEntry(const QUrl &url);
+    // The same from a stored absolute URL text, parsed when first asked for: parsing a URL
+    // costs more than decoding everything else of an entry, and a session may hold thousands.
+    static std::shared_ptr<PlaylistEntry> withStoredUrlText(QString urlText);
     ~PlaylistEntry();
     PlaylistEntry(const PlaylistEntry &) = delete;
     PlaylistEntry &operator=(const PlaylistEntry &) = delete;
 
     // The file. Moving the file replaces it; the bookmark, cached duration and notes set stay.
-    [[nodiscard]] const QUrl &url() const { return _url; }
+    [[nodiscard]] const QUrl &url() const
+    {
+        if (!_url)
+            _url = QUrl(_urlText);
+        return *_url;
+    }
     void setUrl(const QUrl &url);
+    // The URL as text for storing: the text it was read from when it has not changed since.
+    [[nodiscard]] QString urlText() const;
 
     TimeRangeSetPtr currentTimeRangeSet;                        // current listening; may be null
     TimeRangeSetPtr prevTimeRangeSet = std::make_shared<TimeRangeSet>(); // all earlier listenings
@@ -77,10 +87,13 @@ public:
     // Bumped on every change of any entry's URL, so caches keyed on names can tell.
     [[nodiscard]] static quint64 urlChangeCount();
 
-    friend bool operator==(const PlaylistEntry &a, const PlaylistEntry &b) { return a._url == b._url; }
+    friend bool operator==(const PlaylistEntry &a, const PlaylistEntry &b) { return a.url() == b.url(); }
 
 private:
-    QUrl _url;
+    PlaylistEntry() = default;
+
+    mutable std::optional<QUrl> _url;
+    QString _urlText; // the stored text of _url while it is unchanged
     std::unique_ptr<TextNoteSet> _noteSet;
 };
 

@@ -4,6 +4,8 @@
 #include "model/bplistwriter.h"
 #include "model/sessionkeys.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace listra {
@@ -146,38 +148,62 @@ public:
         return (this->*reader)(*ref, out);
     }
 
-    bool url(Ref ref, QUrl &out) { return nestedUrl(ref, out, 0); }
-    bool nestedUrl(Ref ref, QUrl &out, int depth)
+    bool url(Ref ref, QUrl &out)
+    {
+        QString text;
+        if (!urlText(ref, text))
+            return false;
+        out = QUrl(text);
+        return true;
+    }
+    // The absolute text of a stored URL: "relative" alone, or resolved against "base".
+    bool urlText(Ref ref, QString &out) { return nestedUrlText(ref, out, 0); }
+    bool nestedUrlText(Ref ref, QString &out, int depth)
     {
         std::optional<DictView> d = dict(ref);
         if (!d)
             return false;
-        QString text;
-        if (!requiredKey(*d, keys::relative, text, &Decoder::string))
+        if (!requiredKey(*d, keys::relative, out, &Decoder::string))
             return false;
-        QUrl result(text);
         if (const std::optional<Ref> base = d->find(keys::base)) {
             Step step(*this, keys::base);
             if (depth > 16)
                 return fail("nested too deeply");
-            QUrl baseUrl;
-            if (!nestedUrl(*base, baseUrl, depth + 1))
+            QString baseText;
+            if (!nestedUrlText(*base, baseText, depth + 1))
                 return false;
-            result = baseUrl.resolved(result);
+            const QUrl resolved = QUrl(baseText).resolved(QUrl(out));
+            if (!resolved.isValid())
+                return fail("not a valid URL");
+            out = resolved.toString(QUrl::FullyEncoded);
         }
-        if (!result.isValid()) {
-            Step step(*this, keys::relative);
-            return fail("not a valid URL");
-        }
-        out = std::move(result);
         return true;
     }
 
     bool range(Ref ref, TimeRange &out)
     {
         std::optional<DictView> d = dict(ref);
-        return d && requiredKey(*d, keys::start, out.start, &Decoder::real)
-               && requiredKey(*d, keys::end, out.end, &Decoder::real);
+        if (!d)
+            return false;
+        // Ranges are most of a session. Writers store each key once, so after the first range
+        // its two key objects are known and the rest are matched by reference alone.
+        if (d->size() == 2 && _startKey != plist::kInvalidRef) {
+            const Ref k0 = d->key(0);
+            const Ref k1 = d->key(1);
+            if (k0 == _startKey && k1 == _endKey)
+                return real(d->value(0), out.start) && real(d->value(1), out.end);
+            if (k0 == _endKey && k1 == _startKey)
+                return real(d->value(1), out.start) && real(d->value(0), out.end);
+        }
+        if (!requiredKey(*d, keys::start, out.start, &Decoder::real)
+            || !requiredKey(*d, keys::end, out.end, &Decoder::real))
+            return false;
+        if (d->size() == 2) {
+            const bool startFirst = _r.stringEquals(d->key(0), keys::start);
+            _startKey = d->key(startFirst ? 0 : 1);
+            _endKey = d->key(startFirst ? 1 : 0);
+        }
+        return true;
     }
 
     bool rangeSet(Ref ref, TimeRangeSet &out)
@@ -205,8 +231,11 @@ public:
             return false;
         out.clear();
         out.reserve(a->size());
+        // One path slot for the whole list, its index moved along.
+        const std::size_t slot = _path.size();
+        Step step(*this, qint64(0));
         for (quint32 i = 0; i < a->size(); ++i) {
-            Step step(*this, qint64(i));
+            _path[slot].index = qint64(i);
             typename List::value_type value{};
             if (!(this->*reader)(a->at(i), value))
                 return false;
@@ -288,25 +317,75 @@ public:
                && requiredKey(*d, keys::tag, out.tag, &Decoder::string);
     }
 
+    // The fields of an entry dictionary, in the order they are written.
+    enum EntryField : int {
+        UrlField, PrevField, CurrentField, ZerosField, DatesField, BookmarkField, DurationField,
+        DocumentsField, CheckmarkedField, InHistoryField, PlayedSinceField, EntryFieldCount
+    };
+    static constexpr QLatin1StringView entryKeys[EntryFieldCount] = {
+        keys::url, keys::prevTimeRangeSet, keys::currentTimeRangeSet, keys::zeros, keys::playedDates,
+        keys::storedBookmark, keys::cachedDuration, keys::sideDocuments, keys::isCheckmarked,
+        keys::inHistory, keys::playedSinceHistory};
+
+    // Which entry field a key object names, or -1; key objects seen before are matched by
+    // reference, so a session's thousands of entries cost no string comparisons.
+    int entryFieldOf(Ref key)
+    {
+        for (const auto &[ref, field] : _entryKeyRefs) {
+            if (ref == key)
+                return field;
+        }
+        int field = -1;
+        for (int f = 0; f < EntryFieldCount; ++f) {
+            if (_r.stringEquals(key, entryKeys[f])) {
+                field = f;
+                break;
+            }
+        }
+        if (_entryKeyRefs.size() < 64)
+            _entryKeyRefs.push_back({key, field});
+        return field;
+    }
+
     bool entry(Ref ref, PlaylistEntryPtr &out)
     {
         std::optional<DictView> d = dict(ref);
         if (!d)
             return false;
-        QUrl fileUrl;
-        if (!requiredKey(*d, keys::url, fileUrl, &Decoder::url))
+        // One pass over the stored keys; the first occurrence of a key counts.
+        Ref values[EntryFieldCount];
+        std::fill(std::begin(values), std::end(values), plist::kInvalidRef);
+        for (quint32 i = 0; i < d->size(); ++i) {
+            const int field = entryFieldOf(d->key(i));
+            if (field >= 0 && values[field] == plist::kInvalidRef)
+                values[field] = d->value(i);
+        }
+        for (int f : {UrlField, PrevField}) {
+            if (values[f] == plist::kInvalidRef) {
+                Step step(*this, entryKeys[f]);
+                return fail("missing");
+            }
+        }
+        const auto read = [&](EntryField f, auto &field, auto reader) {
+            if (values[f] == plist::kInvalidRef)
+                return true;
+            Step step(*this, entryKeys[f]);
+            return (this->*reader)(values[f], field);
+        };
+        QString fileUrl;
+        if (!read(UrlField, fileUrl, &Decoder::urlText))
             return false;
-        auto e = std::make_shared<PlaylistEntry>(fileUrl);
-        const bool ok = requiredKey(*d, keys::prevTimeRangeSet, *e->prevTimeRangeSet, &Decoder::rangeSet)
-                        && optionalKey(*d, keys::currentTimeRangeSet, e->currentTimeRangeSet, &Decoder::rangeSetPtr)
-                        && optionalKey(*d, keys::zeros, e->_zeros, &Decoder::reals)
-                        && optionalKey(*d, keys::playedDates, e->_playedDates, &Decoder::dates)
-                        && optionalKey(*d, keys::storedBookmark, e->storedBookmark, &Decoder::optionalData)
-                        && optionalKey(*d, keys::cachedDuration, e->_cachedDuration, &Decoder::optionalReal)
-                        && optionalKey(*d, keys::sideDocuments, e->_sideDocuments, &Decoder::sideDocuments)
-                        && optionalKey(*d, keys::isCheckmarked, e->_isCheckmarked, &Decoder::boolean)
-                        && optionalKey(*d, keys::inHistory, e->_inHistory, &Decoder::boolean)
-                        && optionalKey(*d, keys::playedSinceHistory, e->_playedSinceHistory, &Decoder::boolean);
+        PlaylistEntryPtr e = PlaylistEntry::withStoredUrlText(std::move(fileUrl));
+        const bool ok = read(PrevField, *e->prevTimeRangeSet, &Decoder::rangeSet)
+                        && read(CurrentField, e->currentTimeRangeSet, &Decoder::rangeSetPtr)
+                        && read(ZerosField, e->_zeros, &Decoder::reals)
+                        && read(DatesField, e->_playedDates, &Decoder::dates)
+                        && read(BookmarkField, e->storedBookmark, &Decoder::optionalData)
+                        && read(DurationField, e->_cachedDuration, &Decoder::optionalReal)
+                        && read(DocumentsField, e->_sideDocuments, &Decoder::sideDocuments)
+                        && read(CheckmarkedField, e->_isCheckmarked, &Decoder::boolean)
+                        && read(InHistoryField, e->_inHistory, &Decoder::boolean)
+                        && read(PlayedSinceField, e->_playedSinceHistory, &Decoder::boolean);
         if (!ok)
             return false;
         out = std::move(e);
@@ -339,6 +418,9 @@ private:
     const BinaryPlistReader &_r;
     QString _error;
     std::vector<PathPart> _path;
+    std::vector<std::pair<Ref, int>> _entryKeyRefs;
+    Ref _startKey = plist::kInvalidRef;
+    Ref _endKey = plist::kInvalidRef;
 };
 
 Result<BinaryPlistReader> parseRoot(const QByteArray &bytes)
@@ -357,10 +439,11 @@ class Encoder {
 public:
     plist::BinaryPlistWriter w;
 
-    Ref url(const QUrl &value)
+    Ref url(const QUrl &value) { return url(value.toString(QUrl::FullyEncoded)); }
+    Ref url(const QString &absoluteText)
     {
         const Ref key = w.addString(keys::relative);
-        const Ref text = w.addString(value.toString(QUrl::FullyEncoded));
+        const Ref text = w.addString(absoluteText);
         const std::pair<Ref, Ref> pairs[] = {{key, text}};
         return w.addDict(pairs);
     }
@@ -394,7 +477,7 @@ public:
     {
         std::vector<std::pair<Ref, Ref>> pairs;
         pairs.reserve(11);
-        pairs.emplace_back(w.addString(keys::url), url(e.url()));
+        pairs.emplace_back(w.addString(keys::url), url(e.urlText()));
         pairs.emplace_back(w.addString(keys::prevTimeRangeSet), rangeSet(*e.prevTimeRangeSet));
         if (e.currentTimeRangeSet)
             pairs.emplace_back(w.addString(keys::currentTimeRangeSet), rangeSet(*e.currentTimeRangeSet));
