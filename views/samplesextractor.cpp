@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <latch>
 #include <limits>
 #include <numeric>
 #include <thread>
@@ -118,27 +119,38 @@ std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first
     if (startFrames.size() < 2)
         return std::nullopt;
 
-    // Decoders for the other segments, opened here: a decoder is only ever used by one thread.
-    std::vector<std::unique_ptr<media::AudioDecoder>> decoders;
-    for (std::size_t index = 1; index < startFrames.size(); ++index) {
-        auto opened = first.reopenAt(startFrames[index]);
-        if (!opened)
-            return std::nullopt; // one pass may still get through
-
-        decoders.push_back(std::move(opened).value());
-    }
+    // Each other segment opens its own decoder from the first one (which must stay still until
+    // they all have), then every segment reduces its part on its own thread.
     std::vector<std::optional<Result<SegmentResult>>> results(startFrames.size());
-    auto run = [&](std::size_t index, media::AudioDecoder *decoder) {
+    std::atomic<bool> reopenFailed{false};
+    std::latch reopened(std::ptrdiff_t(startFrames.size() - 1));
+    auto run = [&](std::size_t index) {
+        std::unique_ptr<media::AudioDecoder> own;
+        media::AudioDecoder *decoder = &first;
+        if (index > 0) {
+            auto opened = first.reopenAt(startFrames[index]);
+            reopened.count_down();
+            if (!opened) {
+                reopenFailed = true;
+                return;
+            }
+            own = std::move(opened).value();
+            decoder = own.get();
+        } else {
+            reopened.wait();
+        }
         const bool last = index + 1 == startFrames.size();
         results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
                                             samplesPerPixel, noiseFloor, last ? Part::Last : Part::Middle));
     };
     std::vector<std::thread> threads;
     for (std::size_t index = 1; index < startFrames.size(); ++index)
-        threads.emplace_back(run, index, decoders[index - 1].get());
-    run(0, &first);
+        threads.emplace_back(run, index);
+    run(0);
     for (std::thread &thread : threads)
         thread.join();
+    if (reopenFailed)
+        return std::nullopt; // one pass may still get through
 
     SegmentResult joined;
     for (std::size_t index = 0; index < results.size(); ++index) {
