@@ -63,13 +63,13 @@ struct SegmentResult {
 // being at startFrame already. The last
 // part of a track reduces its leftover samples into one more value; a segment in the middle
 // holds whole blocks only.
-enum class Part { Last, Middle };
+enum class Portion { Last, Middle };
 Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
-                                   std::int64_t samplesPerPixel, float noiseFloor, Part part)
+                                   std::int64_t samplesPerPixel, float noiseFloor, Portion portion)
 {
     const int channels = decoder.format().channels;
     LevelReducer reducer(samplesPerPixel, noiseFloor,
-                         part == Part::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
+                         portion == Portion::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
     std::vector<std::int16_t> buffer(std::size_t(readFrames * channels));
     SegmentResult result;
     for (;;) {
@@ -86,7 +86,7 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
         result.frames += frames.value();
         reducer.append(reinterpret_cast<const std::uint8_t *>(buffer.data()), std::size_t(frames.value() * channels) * 2);
     }
-    if (part == Part::Last)
+    if (portion == Portion::Last)
         reducer.finish();
     result.sampleMax = reducer.sampleMax();
     result.levels = reducer.takeLevels();
@@ -141,7 +141,7 @@ std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first
         }
         const bool last = index + 1 == startFrames.size();
         results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
-                                            samplesPerPixel, noiseFloor, last ? Part::Last : Part::Middle));
+                                            samplesPerPixel, noiseFloor, last ? Portion::Last : Portion::Middle));
     };
     std::vector<std::thread> threads;
     for (std::size_t index = 1; index < startFrames.size(); ++index)
@@ -204,7 +204,7 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
         // The parallel attempt may have moved the decoder.
         Status sought = decoder.position() != startFrame ? decoder.seekToFrame(startFrame) : Status();
         if (sought)
-            reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Part::Last));
+            reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Portion::Last));
         else
             reduced.emplace(Error{sought.errorMessage()});
     }
