@@ -245,62 +245,17 @@ public:
     }
     bool reals(Ref ref, QList<double> &out) { return list(ref, out, &Decoder::real); }
     bool dates(Ref ref, QList<ReferenceDate> &out) { return list(ref, out, &Decoder::date); }
-    bool optionalData(Ref ref, std::optional<QByteArray> &out)
+    // Reads with Read into an optional field, which stays untouched on failure.
+    template <typename T, bool (Decoder::*Read)(Ref, T &)>
+    bool present(Ref ref, std::optional<T> &out)
     {
-        QByteArray bytes;
-        if (!data(ref, bytes))
-            return false;
-        out = std::move(bytes);
-        return true;
-    }
-    bool optionalReal(Ref ref, std::optional<double> &out)
-    {
-        double value = 0;
-        if (!real(ref, value))
-            return false;
-        out = value;
-        return true;
-    }
-    bool optionalInteger(Ref ref, std::optional<qint64> &out)
-    {
-        qint64 value = 0;
-        if (!integer(ref, value))
-            return false;
-        out = value;
-        return true;
-    }
-    bool optionalBool(Ref ref, std::optional<bool> &out)
-    {
-        bool value = false;
-        if (!boolean(ref, value))
-            return false;
-        out = value;
-        return true;
-    }
-    bool optionalString(Ref ref, std::optional<QString> &out)
-    {
-        QString value;
-        if (!string(ref, value))
+        T value{};
+        if (!(this->*Read)(ref, value))
             return false;
         out = std::move(value);
         return true;
     }
-    bool optionalUrl(Ref ref, std::optional<QUrl> &out)
-    {
-        QUrl value;
-        if (!url(ref, value))
-            return false;
-        out = std::move(value);
-        return true;
-    }
-    bool optionalReals(Ref ref, std::optional<QList<double>> &out)
-    {
-        QList<double> value;
-        if (!reals(ref, value))
-            return false;
-        out = std::move(value);
-        return true;
-    }
+
     bool ageUnits(Ref ref, std::optional<AgeUnits> &out)
     {
         QString text;
@@ -380,8 +335,8 @@ public:
                         && read(CurrentField, e->currentTimeRangeSet, &Decoder::rangeSetPtr)
                         && read(ZerosField, e->_zeros, &Decoder::reals)
                         && read(DatesField, e->_playedDates, &Decoder::dates)
-                        && read(BookmarkField, e->storedBookmark, &Decoder::optionalData)
-                        && read(DurationField, e->_cachedDuration, &Decoder::optionalReal)
+                        && read(BookmarkField, e->storedBookmark, &Decoder::present<QByteArray, &Decoder::data>)
+                        && read(DurationField, e->_cachedDuration, &Decoder::present<double, &Decoder::real>)
                         && read(DocumentsField, e->_sideDocuments, &Decoder::sideDocuments)
                         && read(CheckmarkedField, e->_isCheckmarked, &Decoder::boolean)
                         && read(InHistoryField, e->_inHistory, &Decoder::boolean)
@@ -520,14 +475,14 @@ Result<PlaylistPtr> decodeSession(const QByteArray &bytes)
     auto p = std::make_shared<Playlist>();
     QList<PlaylistEntryPtr> items;
     const bool ok = decoder.requiredKey(root, keys::playlist, items, &Decoder::entries)
-                    && decoder.optionalKey(root, keys::currentItem, p->_currentItem, &Decoder::optionalInteger)
+                    && decoder.optionalKey(root, keys::currentItem, p->_currentItem, &Decoder::present<qint64, &Decoder::integer>)
                     && decoder.optionalKey(root, keys::currentEntryIndex, p->currentEntryIndex,
-                                           &Decoder::optionalInteger)
+                                           &Decoder::present<qint64, &Decoder::integer>)
                     && decoder.requiredKey(root, keys::currentTime, p->currentTime, &Decoder::real)
                     && decoder.optionalKey(root, keys::ageUnits, p->_ageUnits, &Decoder::ageUnits)
                     && decoder.optionalKey(root, keys::automaticallyMoveToHistory, p->automaticallyMoveToHistory,
-                                           &Decoder::optionalBool)
-                    && decoder.optionalKey(root, keys::directoryPrefix, p->_directoryPrefix, &Decoder::optionalString);
+                                           &Decoder::present<bool, &Decoder::boolean>)
+                    && decoder.optionalKey(root, keys::directoryPrefix, p->_directoryPrefix, &Decoder::present<QString, &Decoder::string>);
     if (!ok || decoder.failed())
         return Error{decoder.error()};
     p->setItems(std::move(items));
@@ -566,13 +521,13 @@ Result<AppState> decodeAppState(const QByteArray &bytes)
     Decoder decoder(*reader);
     const DictView root = *reader->dict(reader->root());
     AppState state;
-    const bool ok = decoder.optionalKey(root, keys::playlistURL, state.playlistURL, &Decoder::optionalUrl)
+    const bool ok = decoder.optionalKey(root, keys::playlistURL, state.playlistURL, &Decoder::present<QUrl, &Decoder::url>)
                     && decoder.requiredKey(root, keys::currentTime, state.currentTime, &Decoder::real)
                     && decoder.optionalKey(root, keys::currentEntryIndex, state.currentEntryIndex,
-                                           &Decoder::optionalInteger)
+                                           &Decoder::present<qint64, &Decoder::integer>)
                     && decoder.optionalKey(root, keys::currentTimeRangeSet, state.currentTimeRangeSet,
                                            &Decoder::rangeSetPtr)
-                    && decoder.optionalKey(root, keys::zeros, state.zeros, &Decoder::optionalReals);
+                    && decoder.optionalKey(root, keys::zeros, state.zeros, &Decoder::present<QList<double>, &Decoder::reals>);
     if (!ok || decoder.failed())
         return Error{decoder.error()};
     return state;

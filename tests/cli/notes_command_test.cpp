@@ -7,22 +7,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments)
+listra::test::ProgramRun cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(LISTRA_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return listra::test::runProgram(QStringLiteral(LISTRA_CLI), arguments);
 }
 
 class NotesCommand : public ::testing::Test {
@@ -40,7 +33,7 @@ protected:
 
 TEST_F(NotesCommand, AddCreatesTheFileInTimeOrderAndPrintsWhatItHolds)
 {
-    CliRun run = cli({QStringLiteral("notes"), audio});
+    listra::test::ProgramRun run = cli({QStringLiteral("notes"), audio});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(QJsonDocument::fromJson(run.out).array().size(), 0);
     EXPECT_FALSE(QFile::exists(notesFile));
@@ -72,7 +65,7 @@ TEST_F(NotesCommand, BadUsageAndMissingFiles)
         {{QStringLiteral("notes"), dir.filePath(QStringLiteral("missing.mp3"))}, 1},
     };
     for (const auto &[arguments, exitCode] : cases) {
-        const CliRun run = cli(arguments);
+        const listra::test::ProgramRun run = cli(arguments);
         EXPECT_EQ(run.exitCode, exitCode) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << arguments.join(u' ').toStdString();
     }
@@ -83,7 +76,7 @@ TEST_F(NotesCommand, FailedSaveExitsWithOne)
 {
     // A folder where the notes file should be.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(notesFile).fileName()));
-    const CliRun run = cli({QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("1"), QStringLiteral("x")});
+    const listra::test::ProgramRun run = cli({QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("1"), QStringLiteral("x")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.startsWith(QStringLiteral("listra-cli: "))) << run.err.toStdString();
 }

@@ -8,22 +8,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/support/testsupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
-CliRun cli(const QStringList &arguments)
+listra::test::ProgramRun cli(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(LISTRA_CLI), arguments);
-    process.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    return listra::test::runProgram(QStringLiteral(LISTRA_CLI), arguments);
 }
 
 class SessionCommands : public ::testing::Test {
@@ -42,7 +35,7 @@ protected:
 
 TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
 {
-    const CliRun run = cli({"dump", path("full.listra")});
+    const listra::test::ProgramRun run = cli({"dump", path("full.listra")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // plistlib sorts keys: the dump keeps the file's order.
     EXPECT_LT(run.out.indexOf("\"ageUnits\""), run.out.indexOf("\"playlist\""));
@@ -58,7 +51,7 @@ TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
     EXPECT_FALSE(minimal.contains("storedBookmark"));
     EXPECT_FALSE(minimal.contains("title"));
 
-    const CliRun derived = cli({"dump", path("full.listra"), "--derived"});
+    const listra::test::ProgramRun derived = cli({"dump", path("full.listra"), "--derived"});
     const QJsonObject entry = QJsonDocument::fromJson(derived.out).object()["playlist"].toArray()[0].toObject();
     EXPECT_EQ(entry["title"].toString(), QString::fromUtf8("Léçon 1"));
     EXPECT_EQ(entry["directory"].toString(), QString::fromUtf8("Français/"));
@@ -69,10 +62,10 @@ TEST_F(SessionCommands, DumpMirrorsTheStoredDictionaries)
 
 TEST_F(SessionCommands, ImportIsTheInverseOfDump)
 {
-    const CliRun first = cli({"dump", path("full.listra")});
+    const listra::test::ProgramRun first = cli({"dump", path("full.listra")});
     ASSERT_TRUE(listra::writeWholeFileAtomically(path("a.json"), first.out));
     ASSERT_EQ(cli({"import", path("a.json"), path("b.listra")}).exitCode, 0);
-    const CliRun second = cli({"dump", path("b.listra")});
+    const listra::test::ProgramRun second = cli({"dump", path("b.listra")});
     ASSERT_EQ(second.exitCode, 0);
     EXPECT_EQ(QJsonDocument::fromJson(second.out), QJsonDocument::fromJson(first.out));
     // In the written key order the text itself comes back unchanged.
@@ -95,14 +88,14 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(listra::writeWholeFileAtomically(path("bad.json"), c.json));
-        const CliRun run = cli({"import", path("bad.json"), path("out.listra")});
+        const listra::test::ProgramRun run = cli({"import", path("bad.json"), path("out.listra")});
         EXPECT_EQ(run.exitCode, 1) << c.json;
         EXPECT_TRUE(run.err.startsWith("listra-cli: ")) << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(QLatin1String(c.reason))) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("out.listra")));
     }
 
-    const CliRun damaged = cli({"dump", path("truncated.listra")});
+    const listra::test::ProgramRun damaged = cli({"dump", path("truncated.listra")});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_TRUE(damaged.err.startsWith("listra-cli: cannot read session " + path("truncated.listra") + ": "));
     EXPECT_EQ(cli({"dump"}).exitCode, 2);
@@ -112,7 +105,7 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
 
 TEST_F(SessionCommands, ReportPrintsAgeAndTitlePerEntry)
 {
-    const CliRun run = cli({"report", path("minimal.listra")});
+    const listra::test::ProgramRun run = cli({"report", path("minimal.listra")});
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, " b\n"); // never played: empty age
 }

@@ -18,6 +18,14 @@ bool runFfmpeg(const QStringList &arguments);
 QString makeTone(const QString &path, double seconds, int sampleRate = 44100, int channels = 1,
                  double frequency = 440.0);
 
+// What a program run by a test printed and how it ended.
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QString err;
+};
+ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 60000);
+
 // Spins the Qt event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
