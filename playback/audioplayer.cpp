@@ -26,7 +26,7 @@ constexpr int channels = PcmReader::channels;
 constexpr double sampleRate = PcmReader::sampleRate;
 constexpr std::int64_t ringCapacityFrames = 32768;  // about 0.75 s ahead of the output
 constexpr std::int64_t decodeChunkFrames = 2048;
-constexpr int feedChunkFrames = 1024;
+constexpr int feedChunkFrames = 256; // small, so a new rate reaches the output within a block
 
 std::int64_t nowNanoseconds()
 {

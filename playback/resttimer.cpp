@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -75,13 +76,16 @@ double RestTimer::durationMinutes()
 
 void RestTimer::arm()
 {
+    armFor(std::chrono::milliseconds(std::llround(durationMinutes() * 60.0 * 1000.0)));
+}
+
+void RestTimer::armFor(std::chrono::milliseconds delay)
+{
     _timeArmed = QDateTime::currentDateTimeUtc();
     if (timer)
         timer->cancel();
     timer = std::make_shared<OneShot>();
-    const auto delay = std::chrono::duration<double>(durationMinutes() * 60.0);
-    const auto deadline = std::chrono::steady_clock::now()
-        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay);
+    const auto deadline = std::chrono::steady_clock::now() + delay;
     _shared->fired = false;
     timer->schedule(deadline, _shared);
 }

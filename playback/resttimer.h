@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <chrono>
+
 #include <memory>
 #include <optional>
 
@@ -20,6 +22,9 @@ public:
     RestTimer &operator=(const RestTimer &) = delete;
 
     void arm();
+    // Arms with an expiry after the given time instead of the preference (the arc still
+    // follows the preference).
+    void armFor(std::chrono::milliseconds delay);
     void disarm();
     // From 1 (just armed) down towards 0; nothing when disarmed or the break is over.
     [[nodiscard]] std::optional<double> remainingFraction() const;

@@ -1,6 +1,7 @@
 #include "playback/audioplayer.h"
 #include "playback/resttimer.h"
 #include "playback/soundeffect.h"
+#include "tests/support/testsupport.h"
 
 #include <QSettings>
 
@@ -74,6 +75,27 @@ TEST_F(RestTimerTest, ArmingStartsTheArcAndDisarmingEndsIt)
     EXPECT_FALSE(timer.timeArmed().has_value());
     EXPECT_FALSE(timer.fired());
     EXPECT_EQ(timer.soundEffect(), nullptr);
+}
+
+TEST_F(RestTimerTest, ExpiryRingsTheBellOnceAndDisarmingCancelsIt)
+{
+    RestTimer cancelled;
+    cancelled.armFor(std::chrono::milliseconds(50));
+    cancelled.disarm();
+
+    RestTimer timer;
+    timer.armFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::waitUntil([&] { return timer.fired(); }, 5000));
+    ASSERT_NE(timer.soundEffect(), nullptr);
+    ASSERT_NE(timer.soundEffect()->avplayer(), nullptr);
+    EXPECT_TRUE(timer.soundEffect()->avplayer()->isPlaying());
+    EXPECT_TRUE(timer.timeArmed().has_value());
+
+    test::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(cancelled.fired());
+    EXPECT_EQ(cancelled.soundEffect(), nullptr);
+    timer.arm(); // arming again clears the flag
+    EXPECT_FALSE(timer.fired());
 }
 
 } // namespace
