@@ -37,6 +37,9 @@ void PlayerManagerAV::setTime(double seconds)
     // NaN fails the comparison and lands on 0 too.
     double u = seconds >= 0 ? seconds : 0.0;
     u = std::min(u, (_avplayer ? _avplayer->duration() : durationWithoutFile) - endMargin);
+    // A file shorter than the end margin would otherwise give a negative position, and with
+    // it a played range before the start of the file.
+    u = std::max(u, 0.0);
     _desiredTime = u;
     if (_delegate)
         _delegate->playerTimeDidChange();

@@ -80,6 +80,13 @@ TEST_F(PlayerManagerAVTest, WritesOfTimeAreClamped)
         EXPECT_DOUBLE_EQ(player.time(), c.expected) << c.written;
     }
     EXPECT_EQ(delegate.timeChanges, 7);
+
+    // A file shorter than the end margin: the position stays at its start.
+    QTemporaryDir local;
+    player.loadEntry(entryFor(test::makeTone(local.filePath("blip.wav"), 0.05)));
+    ASSERT_NE(player.avplayer(), nullptr);
+    player.setTime(5);
+    EXPECT_DOUBLE_EQ(player.time(), 0.0);
 }
 
 TEST_F(PlayerManagerAVTest, WriteWhileStoppedMovesOnlyTheDesiredTime)
