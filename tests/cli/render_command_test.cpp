@@ -1,0 +1,75 @@
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "tests/support/testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+listra::test::ProgramRun cli(const QStringList &arguments)
+{
+    return listra::test::runProgram(QStringLiteral(LISTRA_CLI), arguments);
+}
+
+class RenderCommand : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString tone = listra::test::makeTone(dir.filePath("tone.mp3"), 4.0, 44100, 2, 440.0);
+    QString out = dir.filePath("out.wav");
+};
+
+TEST_F(RenderCommand, RendersTheStretchAtTheRateWithThePitchKept)
+{
+    for (double rate : {1.0, 0.75, 2.0}) {
+        const auto run = cli({"render", tone, "--rate", QString::number(rate), "--from", "1", "--to", "3", "-o", out});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray wav = file.readAll();
+        ASSERT_GT(wav.size(), 44);
+        EXPECT_EQ(wav.left(4), "RIFF");
+        EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 22), 2);      // channels
+        EXPECT_EQ(qFromLittleEndian<quint32>(wav.constData() + 24), 44100u); // rate
+        EXPECT_EQ(qFromLittleEndian<quint16>(wav.constData() + 34), 16);     // bits
+        const quint32 dataBytes = qFromLittleEndian<quint32>(wav.constData() + 40);
+        EXPECT_EQ(dataBytes, quint32(wav.size() - 44));
+        const long frames = long(dataBytes / 4);
+        EXPECT_NEAR(double(frames) / 44100, 2.0 / rate, 0.1) << rate;
+
+        const auto *samples = reinterpret_cast<const qint16 *>(wav.constData() + 44);
+        long crossings = 0;
+        const long from = frames / 10, to = frames - frames / 5;
+        for (long i = from + 1; i < to; ++i)
+            if (samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0)
+                ++crossings;
+        EXPECT_NEAR(crossings / (double(to - from) / 44100), 440.0, 5.0) << rate;
+    }
+}
+
+TEST_F(RenderCommand, BadRatesInputsAndUsage)
+{
+    const std::pair<QStringList, int> cases[] = {
+        {{"render", tone, "--rate", "0.4", "-o", out}, 1},
+        {{"render", tone, "--rate", "2.5", "-o", out}, 1},
+        {{"render", dir.filePath("missing.mp3"), "--rate", "1", "-o", out}, 1},
+        {{"render", dir.path(), "--rate", "1", "-o", out}, 1},
+        {{"render", tone, "--rate", "1", "-o", dir.filePath("no/such/folder/out.wav")}, 1},
+        {{"render", tone, "-o", out}, 2},
+        {{"render", tone, "--rate", "fast", "-o", out}, 2},
+        {{"render", tone, "--rate", "1"}, 2},
+        {{"render", tone, "--rate", "1", "-o", out, "--from", "3", "--to", "2"}, 2},
+        {{"render", tone, "--rate", "1", "-o", out, "--loud"}, 2},
+    };
+    for (const auto &[arguments, code] : cases) {
+        const auto run = cli(arguments);
+        EXPECT_EQ(run.exitCode, code) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.err.isEmpty()) << arguments.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+} // namespace
