@@ -135,6 +135,37 @@ TEST_F(AudioPlayerTest, RateStretchesTheOutputAndSeekLandsOnTheRequestedSample)
     EXPECT_NEAR(blocks.back().sourceEndSeconds, 3.0, 0.05);
 }
 
+TEST_F(AudioPlayerTest, ARateChangeWhilePlayingReachesTheOutputWithinABlockAndWithoutAGap)
+{
+    auto player = AudioPlayer::create(tone(4.0));
+    ASSERT_TRUE(player.ok());
+    (*player)->setEnableRate(true);
+    OutputRecorder recorder((*player)->outputSource());
+    ASSERT_TRUE((*player)->play());
+    ASSERT_TRUE(test::waitUntil([&] { return (*player)->currentTime() > 0.5; }));
+    const std::size_t before = recorder.blocks().size();
+    (*player)->setRate(0.5f);
+    test::waitUntil([] { return false; }, 400);
+    (*player)->stop();
+
+    const auto blocks = recorder.blocks();
+    ASSERT_GT(blocks.size(), before + 4);
+    // Output frames sent after the change before the new rate shows: at most 50 ms of sound.
+    long framesAtOldRate = 0;
+    std::size_t i = before;
+    for (; i < blocks.size(); ++i) {
+        const double sourcePerFrame = (blocks[i].sourceEndSeconds - blocks[i].sourceStartSeconds) * 44100 / blocks[i].frames;
+        if (sourcePerFrame < 0.75)
+            break;
+        framesAtOldRate += blocks[i].frames;
+    }
+    ASSERT_LT(i, blocks.size());
+    EXPECT_LE(framesAtOldRate, 0.05 * 44100);
+    // Each block takes up the source where the one before left it.
+    for (std::size_t j = 1; j < blocks.size(); ++j)
+        EXPECT_NEAR(blocks[j].sourceStartSeconds, blocks[j - 1].sourceEndSeconds, 0.01) << "block " << j;
+}
+
 TEST_F(AudioPlayerTest, StopKeepsThePositionAndRateIsClamped)
 {
     auto player = AudioPlayer::create(tone(5.0));
