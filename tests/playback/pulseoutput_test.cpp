@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -37,9 +38,15 @@ Heard analyse(const QByteArray &raw)
 {
     const auto *samples = reinterpret_cast<const float *>(raw.constData());
     const long frames = raw.size() / static_cast<long>(2 * sizeof(float));
+    // Relative to the loudest sample, so that the level of the sink does not matter.
+    float peak = 0;
+    for (long i = 0; i < frames; ++i)
+        peak = std::max(peak, std::fabs(samples[2 * i]));
+    if (peak < 1e-3f)
+        return {};
     long first = -1, last = -1;
     for (long i = 0; i < frames; ++i) {
-        if (std::fabs(samples[2 * i]) > 0.05f) {
+        if (std::fabs(samples[2 * i]) > 0.3f * peak) {
             if (first < 0)
                 first = i;
             last = i;
