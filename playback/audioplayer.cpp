@@ -269,7 +269,13 @@ void AudioPlayer::stop()
     if (!isPlaying())
         return;
     auto output = AudioOutput::shared().lock();
-    _stoppedTime = currentTime();
+    // What was already handed to the device still sounds after this: the sound stops where
+    // the last block sent ends, and that is where it starts again.
+    {
+        std::lock_guard guard(_engine->positionMutex);
+        _stoppedTime = _engine->positionValid ? std::clamp(_engine->blockEndSeconds, _engine->startSeconds, _duration)
+                                              : _engine->startSeconds;
+    }
     _engine->playing = false;
     ++_engine->session;
     _seekBeforePlay = true;

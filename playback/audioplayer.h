@@ -30,7 +30,8 @@ public:
     // Fills the buffer from the current position so that play starts at once.
     void prepareToPlay();
     bool play();
-    // Stops the sound; the position stays where the sound was heard last.
+    // Stops the sound; the position becomes the end of what was sent to the device (which
+    // still plays out), so playing again continues without a repeat or a gap.
     void stop();
     void pause() { stop(); }
     [[nodiscard]] bool isPlaying() const;
