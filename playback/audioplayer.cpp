@@ -24,7 +24,11 @@ namespace listra {
 namespace {
 constexpr int channels = PcmReader::channels;
 constexpr double sampleRate = PcmReader::sampleRate;
-constexpr std::int64_t ringCapacityFrames = 32768;  // about 0.75 s ahead of the output
+// The ring holds up to aheadFrames not yet played and, behind them, what was played last, so
+// that the small jumps of the transport (back one or three seconds, forward one) are served
+// from memory without a seek of the decoder.
+constexpr std::int64_t aheadFrames = 32768;          // about 0.75 s
+constexpr std::int64_t ringCapacityFrames = 262144;  // about 6 s in all
 constexpr std::int64_t decodeChunkFrames = 2048;
 constexpr int feedChunkFrames = 256; // small, so a new rate reaches the output within a block
 
@@ -57,7 +61,9 @@ public:
     std::int64_t ringHead = 0;          // frame index into ring of the oldest frame
     std::int64_t ringCount = 0;
     std::int64_t ringStartFrame = 0;    // source frame of the oldest frame
+    std::int64_t historyCount = 0;      // played frames still held before ringHead
     std::uint64_t generation = 0;       // bumped by every seek
+    std::uint64_t decoderGeneration = 0; // bumped by every seek the decoder has to make
     bool seekPending = false;
     std::int64_t seekTarget = 0;
     bool decodeEnded = false;
@@ -104,6 +110,7 @@ int AudioPlayer::Engine::popFrames(float *out, int maxFrames)
     }
     ringCount -= n;
     ringStartFrame += n;
+    historyCount = std::min(historyCount + n, ringCapacityFrames - ringCount);
     return static_cast<int>(n);
 }
 
@@ -118,6 +125,7 @@ void AudioPlayer::Engine::pushFrames(const float *frames, std::int64_t count)
         i += run;
     }
     ringCount += count;
+    historyCount = std::min(historyCount, ringCapacityFrames - ringCount);
 }
 
 void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
@@ -126,11 +134,11 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
     std::unique_lock guard(ringMutex);
     for (;;) {
         ringChanged.wait(guard, [this] {
-            return quit || seekPending || (!decodeEnded && ringCount <= ringCapacityFrames - decodeChunkFrames);
+            return quit || seekPending || (!decodeEnded && ringCount <= aheadFrames - decodeChunkFrames);
         });
         if (quit)
             return;
-        const std::uint64_t myGeneration = generation;
+        const std::uint64_t myGeneration = decoderGeneration;
         QString failure;
         if (seekPending) {
             seekPending = false;
@@ -140,7 +148,7 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
             if (!sought.ok())
                 failure = sought.errorMessage();
             guard.lock();
-            if (generation != myGeneration)
+            if (decoderGeneration != myGeneration)
                 continue;
         }
         std::int64_t got = 0;
@@ -148,7 +156,7 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
             guard.unlock();
             auto result = reader->read(buffer.data(), decodeChunkFrames);
             guard.lock();
-            if (generation != myGeneration || seekPending)
+            if (decoderGeneration != myGeneration || seekPending)
                 continue;  // a seek came in meanwhile: this audio is from the old place
             if (result)
                 got = *result;
@@ -217,14 +225,26 @@ void AudioPlayer::issueSeek(double seconds)
     auto output = AudioOutput::shared().lock();
     {
         std::lock_guard guard(_engine->ringMutex);
-        ++_engine->generation;
-        _engine->ringHead = 0;
-        _engine->ringCount = 0;
-        _engine->ringStartFrame = frame;
-        _engine->decodeEnded = false;
-        _engine->decodeFailed = false;
-        _engine->seekPending = true;
-        _engine->seekTarget = frame;
+        Engine &e = *_engine;
+        ++e.generation;
+        const std::int64_t delta = frame - e.ringStartFrame;
+        if (!e.decodeFailed && !e.seekPending && delta >= -e.historyCount && delta <= e.ringCount) {
+            // Within what the ring holds: move the read point, the decoder goes on as it was.
+            e.ringHead = ((e.ringHead + delta) % ringCapacityFrames + ringCapacityFrames) % ringCapacityFrames;
+            e.ringCount -= delta;
+            e.historyCount += delta;
+            e.ringStartFrame = frame;
+        } else {
+            ++e.decoderGeneration;
+            e.ringHead = 0;
+            e.ringCount = 0;
+            e.historyCount = 0;
+            e.ringStartFrame = frame;
+            e.decodeEnded = false;
+            e.decodeFailed = false;
+            e.seekPending = true;
+            e.seekTarget = frame;
+        }
     }
     _engine->ringChanged.notify_all();
     {
@@ -413,7 +433,7 @@ RenderedBlock AudioPlayer::render(float *mix, int frames)
         e.blockTimeNs = nowNanoseconds();
         e.positionValid = true;
     }
-    return {n, startSeconds, endSeconds};
+    return {n, startSeconds, endSeconds, e.block.data()};
 }
 
 void AudioPlayer::endReached(quint64 session, bool successfully)

@@ -8,6 +8,7 @@ struct RenderedBlock {
     int frames = 0;
     double sourceStartSeconds = 0;
     double sourceEndSeconds = 0;
+    const float *samples = nullptr; // the source's own frames before its volume; valid in the call
 };
 
 // Something the output device mixes in. render runs on the audio thread with the output

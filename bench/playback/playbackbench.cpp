@@ -1,6 +1,7 @@
 // Drives the real playback engine for the benchmarks in bench/playback/run.
 //   play FILE RATE SECONDS   plays for SECONDS of wall time at RATE, then exits
-//   seek FILE COUNT          seeks while playing; prints the latency to the first new sample
+//   seek FILE COUNT [back]   seeks while playing (to random places, or back one second each
+//                            time); prints the latency to the first sample of the new place
 //   memory FILE SECONDS      plays with seeks; prints idle and peak resident size in kB
 #include "model/playlistentry.h"
 #include "playback/audiooutput.h"
@@ -56,7 +57,7 @@ int play(const QString &file, float rate, double seconds)
     return 0;
 }
 
-int seek(const QString &file, int count)
+int seek(const QString &file, int count, bool back)
 {
     PlayerManagerAV player;
     player.loadEntry(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(file)));
@@ -81,7 +82,7 @@ int seek(const QString &file, int count)
     std::mt19937 random(7);
     std::uniform_real_distribution<double> where(1.0, std::max(2.0, player.duration() - 5.0));
     for (int i = 0; i < count; ++i) {
-        const double to = where(random);
+        const double to = back ? std::max(0.0, player.time() - 1.0) : where(random);
         {
             std::lock_guard guard(mutex);
             askedAt = Clock::now();
@@ -134,9 +135,9 @@ int main(int argc, char **argv)
     if (args.size() >= 5 && args[1] == QLatin1String("play"))
         return play(args[2], args[3].toFloat(), args[4].toDouble());
     if (args.size() >= 4 && args[1] == QLatin1String("seek"))
-        return seek(args[2], args[3].toInt());
+        return seek(args[2], args[3].toInt(), args.size() >= 5 && args[4] == QLatin1String("back"));
     if (args.size() >= 4 && args[1] == QLatin1String("memory"))
         return memory(args[2], args[3].toDouble());
-    std::fprintf(stderr, "usage: listra-playbackbench play FILE RATE SECONDS | seek FILE COUNT | memory FILE SECONDS\n");
+    std::fprintf(stderr, "usage: listra-playbackbench play FILE RATE SECONDS | seek FILE COUNT [back] | memory FILE SECONDS\n");
     return 2;
 }

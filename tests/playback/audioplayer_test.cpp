@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <unistd.h>
 #include <vector>
@@ -164,6 +166,78 @@ TEST_F(AudioPlayerTest, ARateChangeWhilePlayingReachesTheOutputWithinABlockAndWi
     // Each block takes up the source where the one before left it.
     for (std::size_t j = 1; j < blocks.size(); ++j)
         EXPECT_NEAR(blocks[j].sourceStartSeconds, blocks[j - 1].sourceEndSeconds, 0.01) << "block " << j;
+}
+
+// A 16-bit stereo WAV whose every sample tells its frame index, so any block can be checked.
+QString writeCountingWav(const QString &path, int frames)
+{
+    QByteArray data(frames * 4, Qt::Uninitialized);
+    auto *samples = reinterpret_cast<qint16 *>(data.data());
+    for (int i = 0; i < frames; ++i)
+        samples[2 * i] = samples[2 * i + 1] = qint16(i % 30000 - 15000);
+    QByteArray header(44, '\0');
+    auto put32 = [&](int at, quint32 v) { std::memcpy(header.data() + at, &v, 4); };
+    auto put16 = [&](int at, quint16 v) { std::memcpy(header.data() + at, &v, 2); };
+    std::memcpy(header.data(), "RIFF", 4);
+    put32(4, 36 + quint32(data.size()));
+    std::memcpy(header.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, 44100);
+    put32(28, 44100 * 4);
+    put16(32, 4);
+    put16(34, 16);
+    std::memcpy(header.data() + 36, "data", 4);
+    put32(40, quint32(data.size()));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(header + data);
+    return path;
+}
+
+TEST_F(AudioPlayerTest, EverySampleSentIsTheOneForItsPlaceAcrossNearAndFarSeeks)
+{
+    const int frames = 44100 * 12;
+    auto player = AudioPlayer::create(writeCountingWav(dir.filePath("counting.wav"), frames));
+    ASSERT_TRUE(player.ok()) << player.errorMessage().toStdString();
+    std::mutex mutex;
+    long checked = 0, wrong = 0;
+    AudioOutput::shared().setTap([&](const AudioSource *s, const RenderedBlock &block) {
+        if (s != (*player)->outputSource())
+            return;
+        const long first = std::lround(block.sourceStartSeconds * 44100);
+        std::lock_guard guard(mutex);
+        for (int k = 0; k < block.frames; ++k) {
+            const float expected = float((first + k) % 30000 - 15000) / 32768.0f;
+            ++checked;
+            if (block.samples[2 * k] != expected || block.samples[2 * k + 1] != expected)
+                ++wrong;
+        }
+    });
+    (*player)->setCurrentTime(2.0);
+    ASSERT_TRUE((*player)->play());
+    auto playFor = [&](double seconds) {
+        const double from = (*player)->currentTime();
+        ASSERT_TRUE(test::waitUntil([&] { return (*player)->currentTime() > from + seconds; }));
+    };
+    playFor(1.5);
+    (*player)->setCurrentTime((*player)->currentTime() - 1.0); // from what was just played
+    playFor(0.3);
+    (*player)->setCurrentTime((*player)->currentTime() + 0.4); // from what is buffered ahead
+    playFor(0.3);
+    (*player)->setCurrentTime(9.0); // the decoder has to seek
+    playFor(0.3);
+    (*player)->stop();
+    (*player)->setCurrentTime((*player)->currentTime() - 3.0); // back three seconds, stopped
+    ASSERT_TRUE((*player)->play());
+    playFor(0.3);
+    (*player)->stop();
+    AudioOutput::shared().setTap({});
+    std::lock_guard guard(mutex);
+    EXPECT_GT(checked, 44100);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(AudioPlayerTest, StopKeepsThePositionAndRateIsClamped)
