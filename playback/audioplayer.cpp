@@ -255,6 +255,7 @@ void AudioPlayer::issueSeek(double seconds)
     }
     _engine->drained = false;
     _engine->endPosted = false;
+    _engine->appliedVolume = 0.0f;
     ++_engine->session;
     _seekBeforePlay = false;
 }
@@ -276,7 +277,8 @@ bool AudioPlayer::play()
     if (_seekBeforePlay)
         issueSeek(_stoppedTime);
     auto output = AudioOutput::shared().lock();
-    _engine->appliedVolume = _volume;
+    // The first block fades in from silence, so a start in mid-waveform does not click.
+    _engine->appliedVolume = 0.0f;
     _engine->drained = false;
     _engine->endPosted = false;
     ++_engine->session;
