@@ -75,12 +75,16 @@ public:
         return ref;
     }
 
-    bool real(Ref ref, double &out)
+    [[gnu::always_inline]] bool real(Ref ref, double &out)
     {
         if (std::optional<double> v = _r.real(ref)) {
             out = *v;
             return true;
         }
+        return integerAsReal(ref, out);
+    }
+    [[gnu::noinline]] bool integerAsReal(Ref ref, double &out)
+    {
         if (std::optional<qint64> v = _r.integer(ref)) {
             out = double(*v);
             return true;
@@ -180,7 +184,7 @@ public:
         return true;
     }
 
-    bool range(Ref ref, TimeRange &out)
+    [[gnu::always_inline]] bool range(Ref ref, TimeRange &out)
     {
         std::optional<DictView> d = dict(ref);
         if (!d)
@@ -215,7 +219,7 @@ public:
         if (!rangesRef)
             return false;
         Step step(*this, keys::ranges);
-        return list(*rangesRef, out.ranges, &Decoder::range);
+        return list<&Decoder::range>(*rangesRef, out.ranges);
     }
     bool rangeSetPtr(Ref ref, TimeRangeSetPtr &out)
     {
@@ -223,8 +227,9 @@ public:
         return rangeSet(ref, *out);
     }
 
-    template <typename List, typename Reader>
-    bool list(Ref ref, List &out, Reader reader)
+    // Read is a template argument so that the per-element call inlines.
+    template <auto Read, typename List>
+    bool list(Ref ref, List &out)
     {
         std::optional<ArrayView> a = array(ref);
         if (!a)
@@ -237,14 +242,14 @@ public:
         for (quint32 i = 0; i < a->size(); ++i) {
             _path[slot].index = qint64(i);
             typename List::value_type value{};
-            if (!(this->*reader)(a->at(i), value))
+            if (!(this->*Read)(a->at(i), value))
                 return false;
             out.push_back(std::move(value));
         }
         return true;
     }
-    bool reals(Ref ref, QList<double> &out) { return list(ref, out, &Decoder::real); }
-    bool dates(Ref ref, QList<ReferenceDate> &out) { return list(ref, out, &Decoder::date); }
+    bool reals(Ref ref, QList<double> &out) { return list<&Decoder::real>(ref, out); }
+    bool dates(Ref ref, QList<ReferenceDate> &out) { return list<&Decoder::date>(ref, out); }
     // Reads with Read into an optional field, which stays untouched on failure.
     template <typename T, bool (Decoder::*Read)(Ref, T &)>
     bool present(Ref ref, std::optional<T> &out)
@@ -346,8 +351,8 @@ public:
         out = std::move(e);
         return true;
     }
-    bool sideDocuments(Ref ref, QList<SideDocument> &out) { return list(ref, out, &Decoder::sideDocument); }
-    bool entries(Ref ref, QList<PlaylistEntryPtr> &out) { return list(ref, out, &Decoder::entry); }
+    bool sideDocuments(Ref ref, QList<SideDocument> &out) { return list<&Decoder::sideDocument>(ref, out); }
+    bool entries(Ref ref, QList<PlaylistEntryPtr> &out) { return list<&Decoder::entry>(ref, out); }
 
 private:
     struct PathPart {
