@@ -4,12 +4,16 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
 namespace listra::media {
 
 enum class SampleFormat { Float32, Int16 };
+
+// Seek points of a whole file, found by reading its container without decoding.
+struct SeekIndex;
 
 struct AudioFormat {
     int sampleRate = 0;
@@ -54,6 +58,19 @@ public:
     // Whether seekToFrame jumps (true) or may have to decode its way from an earlier point,
     // as for containers whose timestamps are coarser than one sample.
     [[nodiscard]] virtual bool seeksQuickly() const { return true; }
+
+    // Demuxers without a stored index (MP3 among them) read their way from the last point
+    // they know to a seek target, which far into a long file takes a tenth of a second or
+    // more. scanSeekIndex reads the whole container on a demuxer of its own and answers the
+    // seek points; it may run on another thread while this decoder is in use, and gives up
+    // (nullptr) when cancel turns true. Null too when the format needs no scan.
+    [[nodiscard]] virtual std::shared_ptr<const SeekIndex> scanSeekIndex(const std::atomic<bool> &cancel) const
+    {
+        (void)cancel;
+        return nullptr;
+    }
+    // Takes over the points of a scan, so that later seeks jump straight to their target.
+    virtual void adoptSeekIndex(const SeekIndex &index) { (void)index; }
     // The frame index of the next frame read() will give.
     [[nodiscard]] virtual std::int64_t position() const = 0;
 };

@@ -55,6 +55,14 @@ void addSeekIndex(AVStream *stream, const std::vector<IndexEntry> &entries)
         av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
 }
 
+} // namespace
+
+struct SeekIndex {
+    std::vector<IndexEntry> entries;
+};
+
+namespace {
+
 std::uint64_t layoutHash(const AVChannelLayout &layout)
 {
     return (std::uint64_t(layout.order) << 56) ^ (std::uint64_t(layout.nb_channels) << 48)
@@ -503,6 +511,40 @@ Status FfmpegAudioDecoder::countForwardTo(std::int64_t frame)
     _pending.clear();
     _pendingOffset = 0;
     return decodeUntil(frame, false);
+}
+
+std::shared_ptr<const SeekIndex> FfmpegAudioDecoder::scanSeekIndex(const std::atomic<bool> &cancel) const
+{
+    // Formats with an index of their own (MP4, FLAC seek tables, ...) or sample-counted
+    // seeking gain nothing from a scan.
+    if (!_timestampsPerSample || !_container || !(_container->formatContext()->iformat->flags & AVFMT_GENERIC_INDEX))
+        return nullptr;
+    auto container = AudioContainer::open(_path);
+    if (!container)
+        return nullptr;
+    AVFormatContext *format = (*container)->formatContext();
+    // Only the audio track's packets are wanted; the others are skipped by the demuxer.
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        if (int(i) != (*container)->streamIndex())
+            format->streams[i]->discard = AVDISCARD_ALL;
+    }
+    AVPacket *packet = av_packet_alloc();
+    if (!packet)
+        return nullptr;
+    while (!cancel.load(std::memory_order_relaxed) && av_read_frame(format, packet) >= 0)
+        av_packet_unref(packet);
+    av_packet_free(&packet);
+    if (cancel.load(std::memory_order_relaxed))
+        return nullptr;
+    auto index = std::make_shared<SeekIndex>();
+    index->entries = seekIndexOf((*container)->stream());
+    return index;
+}
+
+void FfmpegAudioDecoder::adoptSeekIndex(const SeekIndex &index)
+{
+    if (_container)
+        addSeekIndex(_container->stream(), index.entries);
 }
 
 Status FfmpegAudioDecoder::seekToFrame(std::int64_t frame)

@@ -31,6 +31,8 @@ public:
     Status seekToFrame(std::int64_t frame) override;
     [[nodiscard]] std::int64_t position() const override { return _position; }
     [[nodiscard]] bool seeksQuickly() const override { return _timestampsPerSample; }
+    [[nodiscard]] std::shared_ptr<const SeekIndex> scanSeekIndex(const std::atomic<bool> &cancel) const override;
+    void adoptSeekIndex(const SeekIndex &index) override;
 
 private:
     explicit FfmpegAudioDecoder(QString path) : _path(std::move(path)) {}

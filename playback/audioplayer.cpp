@@ -1,5 +1,7 @@
 #include "playback/audioplayer.h"
 
+#include "media/audiodecoder.h"
+
 #include "playback/audiooutput.h"
 #include "playback/audioplayerdelegate.h"
 #include "playback/pcmreader.h"
@@ -54,6 +56,10 @@ public:
 
     std::unique_ptr<PcmReader> reader;  // decoding thread only, once it runs
     std::thread decoding;
+    // Reads the file's seek points in the background so that far seeks need no reading ahead.
+    std::thread indexing;
+    std::atomic<bool> stopIndexing{false};
+    std::shared_ptr<const media::SeekIndex> scannedIndex; // handed to the decoding thread
 
     std::mutex ringMutex;
     std::condition_variable ringChanged;
@@ -134,10 +140,15 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
     std::unique_lock guard(ringMutex);
     for (;;) {
         ringChanged.wait(guard, [this] {
-            return quit || seekPending || (!decodeEnded && ringCount <= aheadFrames - decodeChunkFrames);
+            return quit || seekPending || scannedIndex || (!decodeEnded && ringCount <= aheadFrames - decodeChunkFrames);
         });
         if (quit)
             return;
+        if (scannedIndex) {
+            reader->adoptSeekIndex(*scannedIndex);
+            scannedIndex.reset();
+            continue;
+        }
         const std::uint64_t myGeneration = decoderGeneration;
         QString failure;
         if (seekPending) {
@@ -203,6 +214,16 @@ AudioPlayer::AudioPlayer(std::unique_ptr<Engine> engine) : _engine(std::move(eng
 {
     _duration = _engine->reader->durationSeconds();
     _engine->decoding = std::thread([this] { _engine->runDecoding(this); });
+    _engine->indexing = std::thread([engine = _engine.get()] {
+        std::shared_ptr<const media::SeekIndex> index = engine->reader->scanSeekIndex(engine->stopIndexing);
+        if (!index)
+            return;
+        {
+            std::lock_guard guard(engine->ringMutex);
+            engine->scannedIndex = std::move(index);
+        }
+        engine->ringChanged.notify_all();
+    });
 }
 
 AudioPlayer::~AudioPlayer()
@@ -213,8 +234,10 @@ AudioPlayer::~AudioPlayer()
         std::lock_guard guard(_engine->ringMutex);
         _engine->quit = true;
     }
+    _engine->stopIndexing = true;
     _engine->ringChanged.notify_all();
     _engine->decoding.join();
+    _engine->indexing.join();
 }
 
 void AudioPlayer::issueSeek(double seconds)

@@ -112,4 +112,14 @@ Status PcmReader::seekToFrame(std::int64_t frame)
     return _decoder->seekToFrame(start);
 }
 
+std::shared_ptr<const media::SeekIndex> PcmReader::scanSeekIndex(const std::atomic<bool> &cancel) const
+{
+    return _decoder->scanSeekIndex(cancel);
+}
+
+void PcmReader::adoptSeekIndex(const media::SeekIndex &index)
+{
+    _decoder->adoptSeekIndex(index);
+}
+
 } // namespace listra

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +15,8 @@ namespace listra {
 
 namespace media {
 class AudioDecoder;
-}
+struct SeekIndex;
+} // namespace media
 
 // Decodes a local audio file into the engine's one format: interleaved 32-bit float stereo at
 // 44.1 kHz, converting rate and channels when the file has others. Frame indices and seconds
@@ -36,6 +38,10 @@ public:
     Result<std::int64_t> read(float *out, std::int64_t maxFrames);
     // The next frame read is the output frame at this index (clamped to the file).
     Status seekToFrame(std::int64_t frame);
+
+    // The decoder's background seek-index scan (see AudioDecoder): safe on another thread.
+    [[nodiscard]] std::shared_ptr<const media::SeekIndex> scanSeekIndex(const std::atomic<bool> &cancel) const;
+    void adoptSeekIndex(const media::SeekIndex &index);
 
 private:
     explicit PcmReader(std::unique_ptr<media::AudioDecoder> decoder);

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -187,20 +188,29 @@ TEST_F(AudioDecoderTest, SeekGivesExactlyTheSamplesOfAFullDecode)
         ASSERT_EQ(std::int64_t(full.size()) / channels, total);
 
         // Backwards and forwards, near the start (inside the pre-roll), on and off frame
-        // boundaries, and at the very end.
-        for (std::int64_t target : {std::int64_t(700000), std::int64_t(1), std::int64_t(0), std::int64_t(4607),
-                                    std::int64_t(4608), std::int64_t(1152 * 100), std::int64_t(1152 * 100 + 577),
-                                    std::int64_t(20000), std::int64_t(1000003), total - 1000, total}) {
-            SCOPED_TRACE(target);
-            ASSERT_TRUE(decoder.seekToFrame(target).ok());
-            EXPECT_EQ(decoder.position(), target);
-            std::vector<std::int16_t> chunk(std::size_t(channels) * 3000);
-            auto frames = decoder.read(chunk.data(), 3000);
-            ASSERT_TRUE(frames.ok());
-            const std::int64_t expected = std::min<std::int64_t>(3000, total - target);
-            ASSERT_EQ(frames.value(), expected);
-            EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + expected * channels, full.begin() + target * channels));
-            EXPECT_EQ(decoder.position(), target + expected);
+        // boundaries, and at the very end: on the decoder that read everything, on a fresh one
+        // that has to find its way, and on a fresh one given the seek points of a scan.
+        auto fresh = AudioDecoder::open(file, SampleFormat::Int16);
+        auto scanned = AudioDecoder::open(file, SampleFormat::Int16);
+        ASSERT_TRUE(fresh.ok() && scanned.ok());
+        const std::atomic<bool> cancel{false};
+        if (auto index = decoder.scanSeekIndex(cancel))
+            scanned.value()->adoptSeekIndex(*index);
+        for (AudioDecoder *seeking : {&decoder, fresh.value().get(), scanned.value().get()}) {
+            for (std::int64_t target : {std::int64_t(700000), std::int64_t(1), std::int64_t(0), std::int64_t(4607),
+                                        std::int64_t(4608), std::int64_t(1152 * 100), std::int64_t(1152 * 100 + 577),
+                                        std::int64_t(20000), std::int64_t(1000003), total - 1000, total}) {
+                SCOPED_TRACE(target);
+                ASSERT_TRUE(seeking->seekToFrame(target).ok());
+                EXPECT_EQ(seeking->position(), target);
+                std::vector<std::int16_t> chunk(std::size_t(channels) * 3000);
+                auto frames = seeking->read(chunk.data(), 3000);
+                ASSERT_TRUE(frames.ok());
+                const std::int64_t expected = std::min<std::int64_t>(3000, total - target);
+                ASSERT_EQ(frames.value(), expected);
+                EXPECT_TRUE(std::equal(chunk.begin(), chunk.begin() + expected * channels, full.begin() + target * channels));
+                EXPECT_EQ(seeking->position(), target + expected);
+            }
         }
     }
 }
