@@ -56,7 +56,8 @@ public:
 
     std::unique_ptr<PcmReader> reader;  // decoding thread only, once it runs
     std::thread decoding;
-    // Reads the file's seek points in the background so that far seeks need no reading ahead.
+    // Reads the file's seek points in the background once the file plays or the decoder has had
+    // to seek, so that far seeks need no reading ahead; a file only selected never pays for it.
     std::thread indexing;
     std::atomic<bool> stopIndexing{false};
     std::shared_ptr<const media::SeekIndex> scannedIndex; // handed to the decoding thread
@@ -100,6 +101,7 @@ public:
     std::int64_t blockTimeNs = 0;
 
     void runDecoding(AudioPlayer *player);
+    void startIndexing();
     int popFrames(float *out, int maxFrames);
     void pushFrames(const float *frames, std::int64_t count);
 };
@@ -214,15 +216,21 @@ AudioPlayer::AudioPlayer(std::unique_ptr<Engine> engine) : _engine(std::move(eng
 {
     _duration = _engine->reader->durationSeconds();
     _engine->decoding = std::thread([this] { _engine->runDecoding(this); });
-    _engine->indexing = std::thread([engine = _engine.get()] {
-        std::shared_ptr<const media::SeekIndex> index = engine->reader->scanSeekIndex(engine->stopIndexing);
+}
+
+void AudioPlayer::Engine::startIndexing()
+{
+    if (indexing.joinable())
+        return;
+    indexing = std::thread([this] {
+        std::shared_ptr<const media::SeekIndex> index = reader->scanSeekIndex(stopIndexing);
         if (!index)
             return;
         {
-            std::lock_guard guard(engine->ringMutex);
-            engine->scannedIndex = std::move(index);
+            std::lock_guard guard(ringMutex);
+            scannedIndex = std::move(index);
         }
-        engine->ringChanged.notify_all();
+        ringChanged.notify_all();
     });
 }
 
@@ -237,7 +245,8 @@ AudioPlayer::~AudioPlayer()
     _engine->stopIndexing = true;
     _engine->ringChanged.notify_all();
     _engine->decoding.join();
-    _engine->indexing.join();
+    if (_engine->indexing.joinable())
+        _engine->indexing.join();
 }
 
 void AudioPlayer::issueSeek(double seconds)
@@ -267,6 +276,7 @@ void AudioPlayer::issueSeek(double seconds)
             e.decodeFailed = false;
             e.seekPending = true;
             e.seekTarget = frame;
+            e.startIndexing();
         }
     }
     _engine->ringChanged.notify_all();
@@ -297,6 +307,7 @@ bool AudioPlayer::play()
         AudioOutput::shared().add(this);
         _registered = true;
     }
+    _engine->startIndexing();
     if (_seekBeforePlay)
         issueSeek(_stoppedTime);
     auto output = AudioOutput::shared().lock();
