@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -269,6 +271,38 @@ TEST_F(PlayerManagerAVTest, AFileThatIsNotAudioIsLogged)
     QFile log(logger.filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(log.readAll()).count(QStringLiteral("   url: ")), 2);
+}
+
+// Runs in a child process: the files are made as the test's user, then, when that is root (whom
+// permissions hold back from nothing), the child becomes nobody before it loads the entry.
+[[noreturn]] void loadFromUnreadableFolderAndExit(const QString &base)
+{
+    const QString locked = base + QStringLiteral("/locked");
+    if (!QDir().mkpath(locked) || test::makeTone(locked + QStringLiteral("/inside.wav"), 0.5).isEmpty())
+        _exit(2);
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(locked, QFileDevice::Permissions{});
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        _exit(3);
+    Logger logger(base + QStringLiteral("/log.txt"));
+    PlayerManagerAV player;
+    player.setLogger(&logger);
+    player.loadEntry(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(locked + QStringLiteral("/inside.wav"))));
+    QFile log(logger.filePath());
+    const bool logged = player.entry() == nullptr && log.open(QIODevice::ReadOnly)
+                        && QString::fromUtf8(log.readAll()).contains(QStringLiteral("   url: "));
+    _exit(logged ? 0 : 1);
+}
+
+TEST_F(PlayerManagerAVTest, AFileInAFolderThatCannotBeReadIsLogged)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child is started afresh and reaches this line too; it names the folder after its parent.
+    const QString base = QStringLiteral("%1/listra-unreadable-%2").arg(QDir::tempPath());
+    EXPECT_EXIT(loadFromUnreadableFolderAndExit(base.arg(::getppid())), ::testing::ExitedWithCode(0), "");
+    QFile::setPermissions(base.arg(::getpid()) + QStringLiteral("/locked"), QFileDevice::ReadOwner
+                          | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir(base.arg(::getpid())).removeRecursively();
 }
 
 } // namespace
