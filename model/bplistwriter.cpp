@@ -128,22 +128,23 @@ Ref BinaryPlistWriter::addInteger(qint64 value)
     return ref;
 }
 
-Ref BinaryPlistWriter::addReal(double value)
+Ref BinaryPlistWriter::addDouble(uchar marker, double value)
 {
     const Ref ref = beginObject();
     uchar *p = grow(9);
-    p[0] = 0x23;
+    p[0] = marker;
     writeBigEndian(p + 1, doubleBits(value), 8);
     return ref;
 }
 
+Ref BinaryPlistWriter::addReal(double value)
+{
+    return addDouble(0x23, value);
+}
+
 Ref BinaryPlistWriter::addDate(double secondsSince2001)
 {
-    const Ref ref = beginObject();
-    uchar *p = grow(9);
-    p[0] = 0x33;
-    writeBigEndian(p + 1, doubleBits(secondsSince2001), 8);
-    return ref;
+    return addDouble(0x33, secondsSince2001);
 }
 
 Ref BinaryPlistWriter::addData(QByteArrayView bytes)

@@ -46,6 +46,8 @@ private:
     Ref beginObject();
     uchar *grow(qsizetype size);
     void appendMarker(quint8 type, quint64 count);
+    // A real (0x23) or a date (0x33): one marker byte and eight bytes of big-endian double.
+    Ref addDouble(uchar marker, double value);
     Ref endString(Ref ref);
     void insertString(size_t hash, Ref ref);
     void appendRefs(const Ref *refs, std::size_t count, Ref self);

@@ -24,10 +24,17 @@ float Preferences::restSoundAttenuation() const
 
 std::optional<QString> Preferences::directoryPrefix() const
 {
-    const QVariant value = QSettings().value(directoryPrefixKey);
-    if (!value.isValid())
-        return std::nullopt;
-    return value.toString();
+    if (!_defaultPrefix) {
+        const QVariant value = QSettings().value(directoryPrefixKey);
+        _defaultPrefix = value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt;
+    }
+    return *_defaultPrefix;
+}
+
+void Preferences::setDirectoryPrefix(const QString &prefix)
+{
+    QSettings().setValue(directoryPrefixKey, prefix);
+    _defaultPrefix = std::optional<QString>(prefix);
 }
 
 QString Preferences::directoryPrefixInForce() const

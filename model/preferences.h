@@ -19,7 +19,9 @@ public:
 
     [[nodiscard]] double timerDurationMinutes() const;     // max(1, stored)
     [[nodiscard]] float restSoundAttenuation() const;      // stored, 0 when unset
+    // The user default, read once and then kept: folder texts of table cells ask for it.
     [[nodiscard]] std::optional<QString> directoryPrefix() const;
+    void setDirectoryPrefix(const QString &prefix);
 
     // The directory prefix of the session the application has open (none when the session has
     // none of its own); entries' folder texts use it before the user default.
@@ -30,6 +32,7 @@ public:
 private:
     Preferences() = default;
     std::optional<QString> _sessionPrefix;
+    mutable std::optional<std::optional<QString>> _defaultPrefix; // outer: read yet
 };
 
 } // namespace listra
