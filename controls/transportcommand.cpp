@@ -1,0 +1,47 @@
+#include "controls/transportcommand.h"
+
+#include <QCoreApplication>
+
+namespace listra {
+
+QString transportCommandName(TransportCommand command)
+{
+    switch (command) {
+    case TransportCommand::back1: return QCoreApplication::translate("TransportCommand", "Back 1 Second");
+    case TransportCommand::back3: return QCoreApplication::translate("TransportCommand", "Back 3 Seconds");
+    case TransportCommand::fwd1: return QCoreApplication::translate("TransportCommand", "Forward 1 Second");
+    case TransportCommand::note: return QCoreApplication::translate("TransportCommand", "Note");
+    case TransportCommand::pause: return QCoreApplication::translate("TransportCommand", "Pause");
+    case TransportCommand::play: return QCoreApplication::translate("TransportCommand", "Play");
+    case TransportCommand::preview: return QCoreApplication::translate("TransportCommand", "Preview");
+    case TransportCommand::reset: return QCoreApplication::translate("TransportCommand", "Reset to Zero");
+    case TransportCommand::zero: return QCoreApplication::translate("TransportCommand", "Zero");
+    case TransportCommand::volumeUp: return QCoreApplication::translate("TransportCommand", "Volume Up");
+    case TransportCommand::volumeDown: return QCoreApplication::translate("TransportCommand", "Volume Down");
+    case TransportCommand::slower: return QCoreApplication::translate("TransportCommand", "Slower");
+    case TransportCommand::faster: return QCoreApplication::translate("TransportCommand", "Faster");
+    }
+    return {};
+}
+
+QString transportCommandIconName(TransportCommand command)
+{
+    switch (command) {
+    case TransportCommand::back1: return QStringLiteral("back1");
+    case TransportCommand::back3: return QStringLiteral("back3");
+    case TransportCommand::fwd1: return QStringLiteral("fwd1");
+    case TransportCommand::note: return QStringLiteral("note");
+    case TransportCommand::pause: return QStringLiteral("pause");
+    case TransportCommand::play: return QStringLiteral("play");
+    case TransportCommand::preview: return QStringLiteral("preview");
+    case TransportCommand::reset: return QStringLiteral("reset");
+    case TransportCommand::zero: return QStringLiteral("zero");
+    case TransportCommand::volumeUp: return QStringLiteral("volumeUp");
+    case TransportCommand::volumeDown: return QStringLiteral("volumeDown");
+    case TransportCommand::slower: return QStringLiteral("slower");
+    case TransportCommand::faster: return QStringLiteral("faster");
+    }
+    return {};
+}
+
+} // namespace listra
