@@ -1,0 +1,125 @@
+#include "views/arcprogressindicator.h"
+
+#include "views/accentcolor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace listra {
+
+namespace {
+
+// Angles here are in degrees from +x turning towards +y, which on screen (y down) is
+// clockwise, so -90 is 12 o'clock. Qt's arcs count counter-clockwise on screen: a Qt angle is
+// the negated one, and a clockwise sweep is a negative Qt sweep.
+//
+// Appends the arc from `from` to `to` with increasing angle. An end below the start wraps
+// round, as an arc with increasing angle must; equal ends give no sweep, and no arc goes
+// round more than once.
+void appendClockwiseArc(QPainterPath &path, const QRectF &circle, double from, double to)
+{
+    double sweep = to - from;
+    if (sweep < 0)
+        sweep = std::fmod(sweep, 360.0) + 360.0;
+    sweep = std::min(sweep, 360.0);
+    if (path.elementCount() == 0)
+        path.arcMoveTo(circle, -from);
+    path.arcTo(circle, -from, -sweep);
+}
+
+} // namespace
+
+ArcProgressIndicator::ArcProgressIndicator(QWidget *parent)
+    : QWidget(parent), _bgColor(dimmedAccentColor(palette())), _fgColor(accentColor(palette()))
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+QSize ArcProgressIndicator::sizeHint() const
+{
+    return {60, 60};
+}
+
+void ArcProgressIndicator::setBgColor(const std::optional<QColor> &colour)
+{
+    if (colour == _bgColor)
+        return;
+    _bgColor = colour;
+    update();
+}
+
+void ArcProgressIndicator::setFgColor(const QColor &colour)
+{
+    if (colour == _fgColor)
+        return;
+    _fgColor = colour;
+    update();
+}
+
+void ArcProgressIndicator::setArcWidth(double width)
+{
+    if (width == _arcWidth)
+        return;
+    _arcWidth = width;
+    update();
+}
+
+void ArcProgressIndicator::setLineCapStyle(Qt::PenCapStyle style)
+{
+    if (style == _lineCapStyle)
+        return;
+    _lineCapStyle = style;
+    update();
+}
+
+void ArcProgressIndicator::setValue(double value)
+{
+    if (value == _value)
+        return;
+    _value = value;
+    update();
+}
+
+void ArcProgressIndicator::setContentVisible(bool visible)
+{
+    if (visible == _visible)
+        return;
+    _visible = visible;
+    update();
+}
+
+void ArcProgressIndicator::paintEvent(QPaintEvent *)
+{
+    if (!_visible)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    const double radius = std::min(width(), height()) / 2.5;
+    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+
+    if (_bgColor) {
+        QPainterPath ring;
+        appendClockwiseArc(ring, circle, -90.0, 90.0);
+        appendClockwiseArc(ring, circle, 90.0, -90.0);
+        painter.strokePath(ring, QPen(*_bgColor, _arcWidth, Qt::SolidLine, Qt::FlatCap));
+    }
+
+    // A value that is not a number (a division by a zero length) would give no sensible arc.
+    if (!std::isfinite(_value))
+        return;
+    QPainterPath arc;
+    const double end = _value * 360.0 - 90.0;
+    if (_value <= 0.5) {
+        appendClockwiseArc(arc, circle, -90.0, end);
+    } else {
+        appendClockwiseArc(arc, circle, -90.0, 90.0);
+        appendClockwiseArc(arc, circle, 90.0, end);
+    }
+    painter.strokePath(arc, QPen(_fgColor, _arcWidth, Qt::SolidLine, _lineCapStyle));
+}
+
+} // namespace listra

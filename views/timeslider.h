@@ -1,0 +1,96 @@
+#pragma once
+
+#include "model/playlistentry.h"
+
+#include <QColor>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+namespace listra {
+
+class NoteButton;
+class PlayerManager;
+class Scrubber;
+class ZeroButton;
+
+// The timeline of the current file: a base line, the played stretches (earlier listenings
+// dimmed, the current one in the accent colour), a cursor at the position, and a marker for
+// every zero and every note of the entry. A press or drag positions the player; a drag also
+// turns audible scrubbing on until the release. Main thread only.
+//
+// The range is 0 to the entry's duration in seconds (0 when unknown) and the value is the
+// position; both are doubles. Markers are rebuilt from the entry by every setEntry.
+class TimeSlider final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TimeSlider(QWidget *parent = nullptr);
+    ~TimeSlider() override;
+
+    // The player that presses and marker clicks position; not owned, may be null.
+    void setPlayer(PlayerManager *player) { _player = player; }
+    [[nodiscard]] PlayerManager *player() const { return _player; }
+    // Gives the current scrubber, or null when there is none.
+    void setScrubberSource(std::function<Scrubber *()> source) { _scrubberSource = std::move(source); }
+    // Refreshes the position displays; called at the end of setEntry when there is an entry.
+    void setDisplayRefresher(std::function<void()> updateDisplay) { _updateDisplay = std::move(updateDisplay); }
+
+    // Shows the entry (or nothing): resets range and value and rebuilds every marker.
+    void setEntry(const PlaylistEntryPtr &entry);
+    [[nodiscard]] const PlaylistEntryPtr &entry() const { return _entry; }
+
+    [[nodiscard]] double minValue() const { return 0.0; }
+    [[nodiscard]] double maxValue() const { return _maxValue; }
+    [[nodiscard]] double doubleValue() const { return _doubleValue; }
+    // Cheap enough for every tick: repaints only the cursor's old and new place, and only once
+    // it has moved by a pixel.
+    void setDoubleValue(double seconds);
+
+    [[nodiscard]] const QList<ZeroButton *> &zeroButtons() const { return _zeroButtons; }
+    [[nodiscard]] const QList<NoteButton *> &noteButtons() const { return _noteButtons; }
+    // Deletes the marker and the first zero equal to its time, then rebuilds the markers.
+    void removeZeroButton(ZeroButton *button);
+    // Deletes the marker and its note (the note set is then saved with the listening); the other
+    // markers stay where they are.
+    void removeNoteButton(NoteButton *button);
+
+    // Where a time sits on the track, in the slider's coordinates. Not clamped; every position
+    // is 0 while the range is 0.001 s or less.
+    [[nodiscard]] double xForTime(double seconds) const;
+    // The time under a pointer at x, in the slider's coordinates. Not clamped: the margins
+    // give times before 0 and after the end, which the player clamps.
+    [[nodiscard]] double timeForPointerX(double x) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+    double endPad = 10.0;          // points of margin at each end of the track
+    QColor cursorColor = Qt::red;
+    double buttonSize = 17.0;      // points, width and height of every marker
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    [[nodiscard]] QRect markerFrame(double seconds) const;
+    void discardMarkers();
+    void positionPlayer(const QMouseEvent &event);
+    void setScrubbing(bool on);
+
+    QList<ZeroButton *> _zeroButtons;
+    QList<NoteButton *> _noteButtons;
+    PlaylistEntryPtr _entry;
+    PlayerManager *_player = nullptr;
+    std::function<Scrubber *()> _scrubberSource;
+    std::function<void()> _updateDisplay;
+    double _maxValue = 0.0;
+    double _doubleValue = 0.0;
+    double _cursorX = 0.0; // where the cursor was last asked to be painted
+};
+
+} // namespace listra
