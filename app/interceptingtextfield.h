@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace listra {
+
+// The note field. It shows a frame while the user edits it, and keeps plain keys for itself so
+// that the window's one-key shortcuts (Space, P, Z, …) type text here instead of firing.
+class InterceptingTextField final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit InterceptingTextField(QWidget *parent = nullptr);
+
+signals:
+    // Escape: the user wants the keys back for the window.
+    void leaveRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace listra

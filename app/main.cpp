@@ -1,0 +1,61 @@
+#include "app/appdelegate.h"
+#include "app/environment.h"
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+
+namespace {
+
+// Quits right after the window's first paint: start-up measurements use it.
+class QuitAfterFirstPaint final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !_done) {
+            _done = true;
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool _done = false;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("org.listra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Listra"));
+    QCoreApplication::setApplicationVersion(listra::Environment::version());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.listra.Listra"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Audio player for focused, repeated listening"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("MP3 files to add to the session, or a session file to open."),
+                                 QStringLiteral("[FILE...]"));
+    parser.process(app);
+
+    listra::MainWindow window;
+    listra::AppDelegate delegate(window);
+    delegate.openFilesAfterStart(parser.positionalArguments());
+
+    QuitAfterFirstPaint quitAfterShow;
+    if (qEnvironmentVariableIsSet("LISTRA_QUIT_AFTER_SHOW"))
+        window.installEventFilter(&quitAfterShow);
+
+    window.show();
+    // Window systems without a window manager may never report the application active.
+    QTimer::singleShot(0, &delegate, &listra::AppDelegate::applicationDidBecomeActive);
+    return app.exec();
+}

@@ -1,0 +1,223 @@
+#include "app/mainwindow.h"
+
+#include "app/environment.h"
+#include "app/mainviewcontroller.h"
+#include "app/recentsessions.h"
+#include "controls/transportviewcontroller.h"
+#include "model/playlist.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QUrl>
+
+namespace listra {
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new MainViewController(this))
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setCentralWidget(_controller);
+    _controller->setStatusBar(statusBar());
+    buildMenus();
+    connect(_controller, &MainViewController::sessionFileUsed, this, [](const QString &path) {
+        RecentSessions::add(path);
+    });
+    connect(_controller, &MainViewController::filesViewExpandedChanged, this, [this] { numberWindowMenu(); });
+    resize(1100, 760);
+    _controller->updateWindowTitle();
+}
+
+MainWindow::~MainWindow() = default;
+
+QAction *MainWindow::command(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString &text,
+                                const QList<QKeySequence> &keys, std::function<void()> run)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    menu->addAction(action);
+    // Shortcuts work even while the menu bar is hidden or native.
+    addAction(action);
+    return action;
+}
+
+void MainWindow::buildMenus()
+{
+    MainViewController *c = _controller;
+    TransportViewController *transport = c->transportViewController();
+
+    QMenu *file = menuBar()->addMenu(tr("&File"));
+    addCommand(file, QStringLiteral("newSessionAction"), tr("&New Session"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
+               [c] { c->newSessionAction(); });
+    addCommand(file, QStringLiteral("openSessionAction"), tr("&Open Session…"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+               [c] { c->openSession(); });
+    _recentMenu = file->addMenu(tr("Open &Recent"));
+    connect(_recentMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
+    rebuildRecentMenu();
+    file->addSeparator();
+    addCommand(file, QStringLiteral("addFilesAction"), tr("&Add Files…"), {QKeySequence(Qt::CTRL | Qt::Key_I)},
+               [c] { c->openPressed(); });
+    addCommand(file, QStringLiteral("addFolderAction"), tr("Add &Folder…"),
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [c] { c->addFolderPressed(); });
+    addCommand(file, QStringLiteral("removeItemsAction"), tr("&Remove Items…"), {QKeySequence(Qt::Key_Delete)},
+               [c] { c->removeItems(); });
+    file->addSeparator();
+    addCommand(file, QStringLiteral("saveAsSessionAction"), tr("Save Session &As…"),
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [c] { c->saveAsSession(); });
+    addCommand(file, QStringLiteral("closeSessionAction"), tr("&Close Session"), {QKeySequence(Qt::CTRL | Qt::Key_W)},
+               [c] { c->fileCloseAction(); });
+    file->addSeparator();
+    QAction *quit = addCommand(file, QStringLiteral("quitAction"), tr("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
+                               [this] { close(); });
+    quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *playback = menuBar()->addMenu(tr("&Playback"));
+    addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
+               [c, transport] {
+                   if (c->player().isPlaying())
+                       transport->pausePressed();
+                   else
+                       transport->playPressed();
+               });
+    struct Command {
+        const char *name;
+        TransportCommand command;
+        QList<QKeySequence> keys;
+    };
+    const Command commands[] = {
+        {"playAction", TransportCommand::play, {}},
+        {"pauseAction", TransportCommand::pause, {}},
+        {"back1Action", TransportCommand::back1, {QKeySequence(Qt::Key_Left)}},
+        {"back3Action", TransportCommand::back3, {QKeySequence(Qt::SHIFT | Qt::Key_Left)}},
+        {"fwd1Action", TransportCommand::fwd1, {QKeySequence(Qt::Key_Right)}},
+        {"previewAction", TransportCommand::preview, {QKeySequence(Qt::Key_P)}},
+        {"resetAction", TransportCommand::reset, {QKeySequence(Qt::Key_R)}},
+        {"zeroAction", TransportCommand::zero, {QKeySequence(Qt::Key_Z)}},
+        {"volumeUpAction", TransportCommand::volumeUp, {QKeySequence(Qt::Key_Up)}},
+        {"volumeDownAction", TransportCommand::volumeDown, {QKeySequence(Qt::Key_Down)}},
+        // With Alt held, faster and slower go back to normal speed.
+        {"fasterAction", TransportCommand::faster,
+         {QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::ALT | Qt::Key_BracketRight)}},
+        {"slowerAction", TransportCommand::slower,
+         {QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_BracketLeft)}},
+    };
+    for (const Command &command : commands) {
+        QAction *source = transport->action(command.command);
+        const QString text = source ? source->text() : transportCommandName(command.command);
+        addCommand(playback, QString::fromLatin1(command.name), text, command.keys, [source] {
+            if (source)
+                source->trigger();
+        });
+        if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
+            || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown)
+            playback->addSeparator();
+    }
+    addCommand(playback, QStringLiteral("noteAction"), tr("&Note"), {QKeySequence(Qt::Key_N)},
+               [c] { c->focusNoteField(); });
+
+    _windowMenu = menuBar()->addMenu(tr("&Window"));
+    connect(_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
+    rebuildWindowMenu();
+
+    QMenu *help = menuBar()->addMenu(tr("&Help"));
+    addCommand(help, QStringLiteral("showLogAction"), tr("Show &Log"), {QKeySequence(Qt::CTRL | Qt::Key_L)},
+               [c] { c->logRequested(); });
+    QAction *about = addCommand(help, QStringLiteral("aboutAction"), tr("&About Listra"), {}, [this] {
+        QMessageBox::about(this, tr("About Listra"),
+                           tr("<h3>Listra %1</h3><p>An audio player for focused, repeated listening.</p>")
+                               .arg(Environment::version()));
+    });
+    about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::rebuildRecentMenu()
+{
+    _recentMenu->clear();
+    const QStringList paths = RecentSessions::paths();
+    for (const QString &path : paths) {
+        QAction *open = _recentMenu->addAction(QFileInfo(path).fileName());
+        open->setToolTip(path);
+        open->setStatusTip(path);
+        connect(open, &QAction::triggered, this, [this, path] {
+            _controller->openSessionFile(QUrl::fromLocalFile(path));
+        });
+    }
+    if (!paths.isEmpty())
+        _recentMenu->addSeparator();
+    QAction *clear = _recentMenu->addAction(tr("Clear Menu"));
+    clear->setEnabled(!paths.isEmpty());
+    connect(clear, &QAction::triggered, this, [] { RecentSessions::clear(); });
+}
+
+void MainWindow::rebuildWindowMenu()
+{
+    _windowMenu->clear();
+    QAction *minimize = _windowMenu->addAction(tr("Minimize"));
+    minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(minimize, &QAction::triggered, this, &QWidget::showMinimized);
+    QAction *expand = _windowMenu->addAction(tr("Expand File List"));
+    expand->setCheckable(true);
+    expand->setChecked(_controller->filesViewExpanded());
+    connect(expand, &QAction::triggered, _controller, &MainViewController::expandPressed);
+    _windowMenu->addSeparator();
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isWindow() || top->windowTitle().isEmpty() || qobject_cast<QMenu *>(top))
+            continue;
+        QAction *raise = _windowMenu->addAction(top->windowTitle());
+        raise->setData(QVariant::fromValue(static_cast<QObject *>(top)));
+        raise->setCheckable(true);
+        raise->setChecked(top == this);
+        connect(raise, &QAction::triggered, top, [top] {
+            top->showNormal();
+            top->raise();
+            top->activateWindow();
+        });
+    }
+    numberWindowMenu();
+}
+
+void MainWindow::numberWindowMenu()
+{
+    // The window items get Ctrl+0, Ctrl+1, … in menu order.
+    int k = 0;
+    for (QAction *item : _windowMenu->actions()) {
+        if (!item->data().isValid())
+            continue;
+        if (k <= 9)
+            item->setShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(k)));
+        ++k;
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (_closeApproved) {
+        event->accept();
+        if (_quit)
+            _quit();
+        return;
+    }
+    event->ignore();
+    if (_closing)
+        return;
+    _closing = true;
+    _controller->prepareToQuit(
+        [this] {
+            _closeApproved = true;
+            close();
+        },
+        [this] { _closing = false; });
+}
+
+} // namespace listra
