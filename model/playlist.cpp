@@ -128,13 +128,18 @@ qsizetype Playlist::indexOfUrl(const QUrl &url) const
 
 void Playlist::add(const QUrl &url, const PlaylistEntry *before)
 {
+    addEntry(url, indexOfUrl(url) >= 0 ? nullptr : PlaylistEntry::create(url), before);
+}
+
+void Playlist::addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before)
+{
     const qsizetype existing = indexOfUrl(url);
     PlaylistEntryPtr entry;
     if (existing >= 0) {
         entry = _items[existing];
         _items.removeAt(existing);
     } else {
-        entry = PlaylistEntry::create(url);
+        entry = std::move(probed);
         if (!entry)
             return;
     }

@@ -59,6 +59,10 @@ public:
 
     // Changing the list.
     void add(const QUrl &url, const PlaylistEntry *before = nullptr);
+    // add() for a file whose entry was made elsewhere (probed off the main thread): when url is
+    // already in the session, that entry is moved and `probed` is discarded; otherwise a null
+    // `probed` (not playable) changes nothing.
+    void addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before = nullptr);
     void moveRows(const QSet<qsizetype> &indexes, qsizetype to);
     void sortByTitle();
     void sortByDirectory();

@@ -1,0 +1,180 @@
+#include "app/fileadder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace listra {
+
+struct FileAdder::Shared {
+    std::atomic<bool> cancelled{false};
+};
+
+namespace {
+
+// Ordinal order by Unicode code points (UTF-16 units differ from it only where surrogate pairs
+// meet characters from U+E000 up), the order paths are added in.
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = char16_t(x >= 0xE000 ? x - 0x800 : x + 0x2000);
+            y = char16_t(y >= 0xE000 ? y - 0x800 : y + 0x2000);
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// The URL itself and every regular file below it. Hidden entries are neither listed nor entered,
+// and symlinks are not followed, so a link back up the tree cannot make the walk endless.
+QList<QUrl> candidatesOf(const QUrl &url, const std::atomic<bool> &cancelled)
+{
+    QList<std::pair<QString, QUrl>> found{{url.toLocalFile(), url}};
+    const QString root = url.toLocalFile();
+    if (QFileInfo(root).isDir()) {
+        QDirIterator it(QDir::cleanPath(root), QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext() && !cancelled.load(std::memory_order_relaxed)) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isFile() && !info.isSymLink())
+                found.append({path, QUrl::fromLocalFile(path)});
+        }
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return codePointLess(a.first, b.first); });
+    QList<QUrl> urls;
+    urls.reserve(found.size());
+    for (auto &item : found)
+        urls.append(std::move(item.second));
+    return urls;
+}
+
+} // namespace
+
+FileAdder::FileAdder(QList<QUrl> urls, QObject *parent)
+    : QObject(parent), _urls(std::move(urls)), _shared(std::make_shared<Shared>())
+{
+    // Probing is mostly parsing headers from the page cache; on a slow disk the waits overlap too.
+    _pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+}
+
+FileAdder::~FileAdder()
+{
+    _shared->cancelled = true;
+    _pool.clear();
+    _pool.waitForDone();
+}
+
+bool FileAdder::isCancelled() const
+{
+    return _shared->cancelled.load();
+}
+
+void FileAdder::start()
+{
+    if (_started)
+        return;
+    _started = true;
+    emit progress(0, 0);
+    _pool.start([this, shared = _shared, urls = _urls] {
+        QList<QUrl> all;
+        for (const QUrl &url : urls) {
+            if (shared->cancelled)
+                return;
+            all.append(candidatesOf(url, shared->cancelled));
+        }
+        // The destructor waits for this task, so `this` outlives the call; a posted call that
+        // has not run when the adder goes is dropped with it.
+        QMetaObject::invokeMethod(this, [this, all = std::move(all)]() mutable { listed(std::move(all)); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void FileAdder::cancel()
+{
+    if (_finished || _shared->cancelled.exchange(true))
+        return;
+    _pool.clear();
+    QMetaObject::invokeMethod(this, [this] { finish(true); }, Qt::QueuedConnection);
+}
+
+void FileAdder::listed(QList<QUrl> candidates)
+{
+    if (isCancelled())
+        return;
+    _candidates = std::move(candidates);
+    const qsizetype count = _candidates.size();
+    _results.resize(count);
+    _done.fill(false, count);
+    emit progress(0, count);
+    if (count == 0) {
+        finish(false);
+        return;
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        _pool.start([this, shared = _shared, i, url = _candidates[i]] {
+            if (shared->cancelled)
+                return;
+            PlaylistEntryPtr entry = PlaylistEntry::create(url);
+            QMetaObject::invokeMethod(this, [this, i, entry = std::move(entry)]() mutable { probed(i, std::move(entry)); },
+                                      Qt::QueuedConnection);
+        });
+    }
+}
+
+void FileAdder::probed(qsizetype index, PlaylistEntryPtr entry)
+{
+    if (isCancelled())
+        return;
+    _results[index] = std::move(entry);
+    _done[index] = true;
+    deliverReady();
+}
+
+void FileAdder::deliverReady()
+{
+    // A handler (or a progress dialog that spins the event loop) may bring the next result in
+    // while this loop runs; the outer loop delivers it, so the order holds.
+    if (_delivering)
+        return;
+    _delivering = true;
+    const qsizetype before = _next;
+    const QPointer<FileAdder> alive(this);
+    while (_next < _candidates.size() && _done[_next] && !isCancelled()) {
+        const qsizetype index = _next++;
+        const PlaylistEntryPtr entry = std::exchange(_results[index], nullptr);
+        emit entryReady(_candidates[index], entry);
+        if (!alive)
+            return;
+    }
+    _delivering = false;
+    if (isCancelled())
+        return;
+    if (_next != before)
+        emit progress(_next, _candidates.size());
+    if (alive && _next == _candidates.size())
+        finish(false);
+}
+
+void FileAdder::finish(bool cancelled)
+{
+    if (_finished)
+        return;
+    _finished = true;
+    emit finished(cancelled);
+}
+
+} // namespace listra

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/playlistentry.h"
+
+#include <QList>
+#include <QObject>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <memory>
+
+namespace listra {
+
+// Adds files and folders without holding up the window. Each URL the user chose becomes its
+// candidates: the URL itself and every regular file below it (hidden files and folders skipped,
+// symlinks not followed), sorted by path; URLs keep the user's order. Listing and probing run on
+// worker threads; entryReady arrives on the adder's thread once per candidate, in candidate order,
+// so the handler can pass each straight to Playlist::addEntry.
+class FileAdder final : public QObject {
+    Q_OBJECT
+public:
+    explicit FileAdder(QList<QUrl> urls, QObject *parent = nullptr);
+    // Stops and waits for the workers; nothing more is delivered.
+    ~FileAdder() override;
+
+    void start();
+    // Stops listing and probing; what was delivered stays. finished(true) follows, queued.
+    void cancel();
+    [[nodiscard]] bool isCancelled() const;
+    [[nodiscard]] bool isFinished() const { return _finished; }
+
+signals:
+    // `probed` is null when the file cannot be played (a folder, not audio, unreadable).
+    void entryReady(const QUrl &url, const listra::PlaylistEntryPtr &probed);
+    // `total` is 0 while the folders are still being listed.
+    void progress(qsizetype done, qsizetype total);
+    void finished(bool cancelled);
+
+private:
+    struct Shared;
+
+    void listed(QList<QUrl> candidates);
+    void probed(qsizetype index, PlaylistEntryPtr entry);
+    void deliverReady();
+    void finish(bool cancelled);
+
+    QList<QUrl> _urls;
+    std::shared_ptr<Shared> _shared;
+    QThreadPool _pool;
+    QList<QUrl> _candidates;
+    QList<PlaylistEntryPtr> _results;
+    QList<bool> _done;
+    qsizetype _next = 0;
+    bool _started = false;
+    bool _delivering = false;
+    bool _finished = false;
+};
+
+} // namespace listra
