@@ -5,6 +5,7 @@
 #include "controls/transportdelegate.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
+#include "playback/audioplayer.h"
 #include "playback/playermanagerav.h"
 #include "playback/resttimer.h"
 #include "views/tintedbutton.h"
@@ -30,6 +31,11 @@ constexpr int volumeSliderSteps = 1000;
 constexpr double finishThresholdSeconds = 10.0;
 // A reset pressed this soon after passing a zero goes to the zero before it.
 constexpr double resetGraceSeconds = 0.3;
+
+static_assert(float(TransportViewController::minimumRate) / TransportViewController::normalRate
+              >= AudioPlayer::minimumRate);
+static_assert(float(TransportViewController::maximumRate) / TransportViewController::normalRate
+              <= AudioPlayer::maximumRate);
 
 using Slot = void (TransportViewController::*)();
 

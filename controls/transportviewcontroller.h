@@ -22,9 +22,10 @@ class TransportDelegate;
 class TransportViewController final : public QWidget {
     Q_OBJECT
 public:
-    // The rate slider's value divided by normalRate is the play rate.
+    // The rate slider's value divided by normalRate is the play rate. The range keeps every
+    // position within the rates the audio player can play (half to twice normal speed).
     static constexpr int normalRate = 45;
-    static constexpr int minimumRate = 22;
+    static constexpr int minimumRate = 23;
     static constexpr int maximumRate = 90;
     static constexpr float volumeStep = 0.05f;
 
