@@ -9,6 +9,7 @@
 #include "playback/playermanagerdelegate.h"
 
 #include <QPointer>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -18,7 +19,6 @@
 #include <optional>
 
 class QLabel;
-class QStatusBar;
 class QToolButton;
 
 namespace listra {

@@ -1,0 +1,359 @@
+// The real main window driven through its commands and shortcuts, with real audio files,
+// real session, state and notes files in private folders, and SDL's dummy audio driver.
+
+#include "app/appdelegate.h"
+#include "app/interceptingtextfield.h"
+#include "app/mainviewcontroller.h"
+#include "app/mainwindow.h"
+#include "app/playlisttableview.h"
+#include "controls/transportviewcontroller.h"
+#include "model/appstate.h"
+#include "model/playlist.h"
+#include "model/textnoteset.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSettings>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace listra;
+
+namespace {
+
+// The state file and the log live under XDG folders that are read once per process: they point
+// into a private folder before anything asks.
+QTemporaryDir &privateHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool homeIsPrivate = [] {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
+    return true;
+}();
+
+// One window with its delegate, as the program makes them.
+struct Window {
+    MainWindow window;
+    AppDelegate delegate{window};
+    bool quit = false;
+
+    Window()
+    {
+        controller().setConfirmationAnswer(true);
+        window.setQuitHandler([this] { quit = true; });
+        window.show();
+        delegate.applicationDidBecomeActive();
+    }
+    MainViewController &controller() { return window.controller(); }
+    Playlist &playlist() { return controller().playlist(); }
+    PlayerManagerAV &player() { return controller().player(); }
+    void run(const char *command)
+    {
+        QAction *action = window.command(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    void select(std::initializer_list<int> rows)
+    {
+        QItemSelectionModel *selection = controller().tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(controller().tableView()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString currentTitle()
+    {
+        return playlist().currentEntry ? playlist().currentEntry->title() : QString();
+    }
+    // Answers the save panel that is open with the given file.
+    bool saveAs(const QString &path)
+    {
+        auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog"));
+        if (!dialog)
+            return false;
+        dialog->selectFile(path);
+        dialog->accept();
+        return true;
+    }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *media = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        media = new QTemporaryDir;
+        QDir(media->path()).mkpath("lessons/part2");
+        test::makeTone(media->filePath("lessons/Lesson 1.mp3"), 6.0);
+        test::makeTone(media->filePath("lessons/Lesson 2.mp3"), 1.5);
+        test::makeTone(media->filePath("lessons/part2/Lesson 3.mp3"), 1.5);
+        test::makeTone(media->filePath("lessons/part2/Lesson 4.mp3"), 1.5);
+        test::makeTone(media->filePath("lessons/part2/Lesson 5.mp3"), 1.5);
+        QFile(media->filePath("lessons/.hidden.mp3")).open(QIODevice::WriteOnly);
+    }
+    static void TearDownTestSuite() { delete media; }
+
+    void SetUp() override
+    {
+        QFile::remove(stateFileLocation());
+        QSettings().clear();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    static QString lessons() { return media->filePath("lessons"); }
+    static void addLessons(Window &w)
+    {
+        w.controller().addAndSelectFirst({QUrl::fromLocalFile(lessons())});
+        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 5 && w.playlist().currentEntry; }));
+    }
+};
+
+TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
+{
+    const QString session = media->filePath("French.listra");
+    double pausedAt = 0;
+    {
+        Window w;
+        EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Listra "))) << w.window.windowTitle().toStdString();
+        addLessons(w);
+        // Folders are added in path order, hidden files skipped.
+        QStringList titles;
+        for (const PlaylistEntryPtr &entry : w.playlist().items())
+            titles << entry->title();
+        EXPECT_EQ(titles, (QStringList{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}));
+        EXPECT_EQ(w.controller().entryName()->text(), QStringLiteral("Lesson 1"));
+
+        w.run("playPauseAction");
+        ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 2.2; }, 8000));
+        w.run("playPauseAction");
+        pausedAt = w.player().time();
+        EXPECT_FALSE(w.player().isPlaying());
+        ASSERT_TRUE(w.playlist().currentEntry->currentTimeRangeSet);
+        const auto &ranges = w.playlist().currentEntry->currentTimeRangeSet->ranges;
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_NEAR(ranges[0].start, 0.0, 1e-9);
+        // Pause steps back one second from where the sound stopped.
+        EXPECT_NEAR(ranges[0].end - pausedAt, 1.0, 0.05);
+
+        w.run("zeroAction");
+        ASSERT_EQ(w.playlist().currentEntry->_zeros.size(), 1);
+        EXPECT_DOUBLE_EQ(w.playlist().currentEntry->_zeros[0], pausedAt);
+        w.run("fwd1Action");
+        EXPECT_NEAR(w.player().time(), pausedAt + 1.0, 1e-9);
+        EXPECT_EQ(w.controller().timeSinceZeroText()->text(), QStringLiteral(" 0:01"));
+        w.run("resetAction");
+        EXPECT_NEAR(w.player().time(), pausedAt, 1e-9);
+
+        // The note command: the field takes the keys at once; one-key shortcuts type text there.
+        w.run("noteAction");
+        InterceptingTextField *field = w.controller().noteTextField();
+        EXPECT_FALSE(field->isReadOnly());
+        EXPECT_TRUE(field->text().isEmpty());
+        QApplication::setActiveWindow(&w.window);
+        field->setFocus();
+        QTest::keyClicks(field, "zero at the start");
+        EXPECT_EQ(w.playlist().currentEntry->_zeros.size(), 1) << "Z typed into the note field added a zero";
+        QTest::keyClick(field, Qt::Key_Return);
+        TextNoteSet &notes = w.playlist().currentEntry->noteSet();
+        ASSERT_EQ(notes.notes.size(), 1);
+        EXPECT_EQ(notes.notes[0]->text, QStringLiteral("zero at the start"));
+        QFile notesFile(notes.textURL.toLocalFile());
+        ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(notesFile.readAll().contains("zero at the start"));
+
+        w.run("fasterAction");
+        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 46);
+        EXPECT_FLOAT_EQ(w.player().rate(), 46.0f / 45.0f);
+
+        // An untitled session asks where to go at quit.
+        EXPECT_TRUE(w.playlist().dirty);
+        w.window.close();
+        ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
+        ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
+        EXPECT_TRUE(QFile::exists(session));
+        EXPECT_TRUE(QFile::exists(stateFileLocation()));
+    }
+    {
+        Window w;
+        EXPECT_EQ(w.window.windowTitle(), QStringLiteral("French.listra"));
+        ASSERT_EQ(w.playlist().items().size(), 5);
+        ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+        EXPECT_NEAR(w.player().time(), pausedAt, 1e-6);
+        const PlaylistEntryPtr &entry = w.playlist().currentEntry;
+        ASSERT_EQ(entry->_zeros.size(), 1);
+        EXPECT_NEAR(entry->_zeros[0], pausedAt, 1e-9);
+        // The listening was finished at quit: its stretch is now an earlier listening.
+        ASSERT_EQ(entry->prevTimeRangeSet->ranges.size(), 1u);
+        EXPECT_NEAR(entry->prevTimeRangeSet->ranges[0].end, pausedAt + 1.0, 0.05);
+        EXPECT_EQ(entry->noteSet().notes.size(), 1);
+        EXPECT_FALSE(w.controller().noteTextField()->isReadOnly());
+        EXPECT_EQ(w.controller().noteTextField()->text(), QStringLiteral("zero at the start"));
+        EXPECT_FALSE(w.playlist().dirty);
+    }
+}
+
+TEST_F(MainWindowTest, QuittingACleanSessionKeepsTheListeningSinceTheLastSave)
+{
+    const QString session = media->filePath("clean.listra");
+    double stoppedAt = 0;
+    {
+        Window w;
+        addLessons(w);
+        w.run("saveAsSessionAction");
+        ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().dirty && QFile::exists(session); }));
+        w.run("playAction");
+        ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 1.5; }, 8000));
+        w.window.close();
+        ASSERT_TRUE(w.quit);
+        stoppedAt = w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end;
+    }
+    Window w;
+    ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+    ASSERT_TRUE(w.playlist().currentEntry->currentTimeRangeSet);
+    ASSERT_FALSE(w.playlist().currentEntry->currentTimeRangeSet->ranges.empty());
+    EXPECT_NEAR(w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end, stoppedAt, 1e-6);
+}
+
+TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFinishedOne)
+{
+    Window w;
+    addLessons(w);
+    w.select({1});
+    ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    // Row 1 is current; rows 3 and 4 are chosen to play next: the lower one plays.
+    w.select({1, 4, 3});
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 4"); }, 8000));
+    EXPECT_TRUE(w.player().isPlaying());
+    EXPECT_FALSE(w.controller().previousItem()) << "the play command settles the finished row";
+    // When that one ends, the next row waits, loaded and stopped.
+    ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 5"); }, 8000));
+    EXPECT_FALSE(w.player().isPlaying());
+    EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
+    ASSERT_EQ(w.controller().previousItem(), std::optional<qsizetype>(3));
+
+    // Back 1 brings the finished file back 1.1 s before its end.
+    w.run("back1Action");
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 4"));
+    EXPECT_NEAR(w.player().time(), w.player().duration() - 1.1, 1e-6);
+    EXPECT_FALSE(w.controller().previousItem());
+
+    // The last row ending leaves no entry current; back brings it back.
+    w.select({4});
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().currentEntry; }, 8000));
+    EXPECT_EQ(w.controller().timeSinceZeroText()->text(), QStringLiteral("--:--"));
+    w.run("back1Action");
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
+}
+
+TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
+{
+    Window w;
+    addLessons(w);
+    w.select({2, 3});
+    w.run("removeItemsAction");
+    QStringList titles;
+    for (const PlaylistEntryPtr &entry : w.playlist().items())
+        titles << entry->title();
+    EXPECT_EQ(titles, (QStringList{"Lesson 1", "Lesson 2", "Lesson 5"}));
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
+    EXPECT_TRUE(w.playlist().dirty);
+
+    w.controller().setConfirmationAnswer(false);
+    w.select({0});
+    w.run("removeItemsAction");
+    EXPECT_EQ(w.playlist().items().size(), 3);
+}
+
+TEST_F(MainWindowTest, ASessionThatCannotBeWrittenStaysChangedAndQuitOffersTheWayOut)
+{
+    // A file standing where the folder should be: no write can succeed, not even as root.
+    QFile blocker(media->filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString session = media->filePath("blocker/Session.listra");
+
+    Window w;
+    addLessons(w);
+    w.run("saveAsSessionAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.window.findChild<QFileDialog *>() == nullptr; }));
+    EXPECT_TRUE(w.playlist().dirty);
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(session)) << w.window.statusBar()->currentMessage().toStdString();
+
+    // New must not throw the unsaved session away.
+    w.run("newSessionAction");
+    EXPECT_EQ(w.playlist().items().size(), 5);
+
+    w.controller().setQuitChoice(MainViewController::QuitChoice::Cancel);
+    w.window.close();
+    EXPECT_FALSE(w.quit);
+    EXPECT_TRUE(w.window.isVisible());
+    w.controller().setQuitChoice(MainViewController::QuitChoice::Discard);
+    w.window.close();
+    EXPECT_TRUE(w.quit);
+}
+
+TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
+{
+    const QString damaged = media->filePath("damaged.listra");
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("bplist00 not really");
+    }
+    {
+        Window w;
+        addLessons(w);
+        w.controller().loadSession(QUrl::fromLocalFile(damaged));
+        EXPECT_TRUE(w.playlist().items().isEmpty());
+        EXPECT_FALSE(w.controller().sessionURL());
+        EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(damaged));
+    }
+    // At start-up a last session that has gone is said in the status bar.
+    AppState state;
+    state.playlistURL = QUrl::fromLocalFile(media->filePath("gone.listra"));
+    state.currentEntryIndex = 0;
+    ASSERT_TRUE(saveAppState(state));
+    Window w;
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("gone.listra")));
+    EXPECT_TRUE(w.playlist().items().isEmpty());
+}
+
+TEST_F(MainWindowTest, FilesHandedToTheProgram)
+{
+    Window w;
+    EXPECT_TRUE(w.delegate.openFile(media->filePath("lessons/Lesson 2.mp3")));
+    ASSERT_EQ(w.playlist().items().size(), 1);
+    EXPECT_EQ(w.playlist().items()[0]->title(), QStringLiteral("Lesson 2"));
+    // Only the lower-case extension is audio; anything else is opened as a session.
+    QFile::copy(media->filePath("lessons/Lesson 1.mp3"), media->filePath("upper.MP3"));
+    w.controller().setConfirmationAnswer(true);
+    w.run("saveAsSessionAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("handed.listra")); }));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().dirty; }));
+    EXPECT_TRUE(w.delegate.openFile(media->filePath("upper.MP3")));
+    EXPECT_TRUE(w.playlist().items().isEmpty());
+    EXPECT_FALSE(w.controller().sessionURL());
+}
+
+} // namespace
