@@ -1,0 +1,523 @@
+#include "app/playlisttablecontroller.h"
+
+#include "app/playlisttablemodel.h"
+#include "app/playlisttableview.h"
+#include "app/tablehost.h"
+#include "model/ageunits.h"
+#include "model/formattime.h"
+#include "model/playlist.h"
+#include "model/textnoteset.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QScopedValueRollback>
+#include <QSet>
+
+#include <algorithm>
+
+namespace listra {
+
+PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
+    : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
+      _checkmarkedTimeField(new QLabel)
+{
+    _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
+}
+
+PlaylistTableController::~PlaylistTableController()
+{
+    // The label is usually in the window's layout by now; deleting it takes it out of there.
+    delete _checkmarkedTimeField.data();
+}
+
+Playlist &PlaylistTableController::playlist() const
+{
+    return _host.playlist();
+}
+
+void PlaylistTableController::setUpTable()
+{
+    _view.setModel(_model);
+    _view.setDropHandlers(
+        [this](const QMimeData &data, PlaylistTableView::DropPlace place, bool fromThisTable) {
+            return validateDrop(data, place.row, place.onRow, fromThisTable);
+        },
+        [this](const QMimeData &data, qsizetype row, bool fromThisTable) {
+            return acceptDrop(data, row, fromThisTable);
+        });
+    connect(_view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PlaylistTableController::selectionDidChange);
+    connect(&_view, &PlaylistTableView::rowDoubleClicked, this, &PlaylistTableController::doubleClicked);
+    connect(_view.horizontalHeader(), &QHeaderView::sectionClicked, this, &PlaylistTableController::headerClicked);
+
+    addEntryAction(tr("Show in File Manager"), &PlaylistTableController::entryViewInFinder);
+    addEntryAction(tr("File Moved\u2026"), &PlaylistTableController::entryMoved);
+    addEntryAction(tr("Clear All"), &PlaylistTableController::entryClearAll);
+    addEntryAction(tr("View Notes"), &PlaylistTableController::entryViewNotes);
+    addEntryAction(tr("Clear Times"), &PlaylistTableController::entryClearTimes);
+    addEntryAction(tr("Copy Titles"), &PlaylistTableController::copyContextItems);
+    addEntryAction(tr("Copy Report"), &PlaylistTableController::copyReport);
+    addEntryAction(tr("Clear Last Play"), &PlaylistTableController::entryClearPlayed);
+    addEntryAction(tr("Clear Zeros"), &PlaylistTableController::entryClearZeros);
+
+    refreshTable();
+}
+
+void PlaylistTableController::addEntryAction(const QString &title, void (PlaylistTableController::*command)())
+{
+    auto *action = new QAction(title, &_view);
+    connect(action, &QAction::triggered, this, command);
+    _view.addAction(action);
+    _entryActions.append(action);
+}
+
+// Refreshing
+
+void PlaylistTableController::reloadTable()
+{
+    // A model reset forgets the selection; the table keeps its selected row numbers instead.
+    const QList<qsizetype> selected = _view.selectedRowNumbers();
+    _model->reloadHeader();
+    _model->reloadAll();
+    QList<qsizetype> kept;
+    const qsizetype count = _model->rowCount();
+    for (qsizetype row : selected) {
+        if (row < count)
+            kept.append(row);
+    }
+    QScopedValueRollback guard(_changingSelection, true);
+    setSelection(kept);
+}
+
+void PlaylistTableController::refreshTable()
+{
+    reloadTable();
+    if (const PlaylistEntryPtr current = playlist().currentEntry) {
+        const qsizetype row = rowOf(*current);
+        if (row >= 0)
+            selectRowAlone(row);
+    }
+    updateCheckmarkedTimeField();
+}
+
+void PlaylistTableController::refreshTableSelecting(const QList<PlaylistEntryPtr> &entries)
+{
+    reloadTable();
+    QList<qsizetype> rows;
+    for (const PlaylistEntryPtr &entry : entries) {
+        const qsizetype row = entry ? rowOf(*entry) : -1;
+        if (row >= 0)
+            rows.append(row);
+    }
+    setSelection(rows);
+}
+
+void PlaylistTableController::updateCheckmarkedTimeField()
+{
+    Playlist &list = playlist();
+    const bool anyCheckmarked = std::any_of(list.items().cbegin(), list.items().cend(),
+                                            [](const PlaylistEntryPtr &entry) { return entry->_isCheckmarked; });
+    _checkmarkedTimeField->setText(anyCheckmarked ? formatTime(list.checkmarkedDuration(), 0, 3) + QStringLiteral("\u2713")
+                                                  : QString());
+}
+
+void PlaylistTableController::reloadEntryRow(const PlaylistEntry &entry)
+{
+    _model->reloadRow(rowOf(entry));
+}
+
+void PlaylistTableController::reloadPlayedCell(const PlaylistEntry &entry)
+{
+    _model->reloadPlayedCell(rowOf(entry));
+}
+
+void PlaylistTableController::revealRow(qsizetype row)
+{
+    if (row < 0 || row >= _model->rowCount())
+        return;
+    // Rows added since the last layout must have their places before the scroll is computed.
+    _view.doItemsLayout();
+    const QModelIndex index = _model->index(int(row), 0);
+    const QRect rect = _view.visualRect(index);
+    if (_view.viewport()->rect().contains(QRect(0, rect.y(), 1, rect.height())))
+        return;
+    _view.scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+qsizetype PlaylistTableController::rowOf(const PlaylistEntry &entry) const
+{
+    const QList<PlaylistEntryPtr> &rows = playlist().filteredItems();
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        if (*rows[row] == entry)
+            return row;
+    }
+    return -1;
+}
+
+// Selection
+
+void PlaylistTableController::setSelection(const QList<qsizetype> &rows)
+{
+    QItemSelectionModel *selection = _view.selectionModel();
+    if (!selection)
+        return;
+    QItemSelection wanted;
+    const int last = PlaylistTableModel::ColumnCount - 1;
+    for (qsizetype row : rows) {
+        if (row >= 0 && row < _model->rowCount())
+            wanted.select(_model->index(int(row), 0), _model->index(int(row), last));
+    }
+    if (!rows.isEmpty() && rows.first() >= 0 && rows.first() < _model->rowCount())
+        selection->setCurrentIndex(_model->index(int(rows.first()), 0), QItemSelectionModel::NoUpdate);
+    selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+}
+
+void PlaylistTableController::selectRowAlone(qsizetype row)
+{
+    setSelection({row});
+}
+
+QList<qsizetype> PlaylistTableController::selectedRows() const
+{
+    QList<qsizetype> rows = _view.selectedRowNumbers();
+    const qsizetype count = playlist().filteredItems().size();
+    rows.removeIf([count](qsizetype row) { return row < 0 || row >= count; });
+    return rows;
+}
+
+void PlaylistTableController::callSelectEntry(qsizetype row)
+{
+    QScopedValueRollback guard(_inSelectEntry, true);
+    _host.selectEntry(row);
+}
+
+void PlaylistTableController::selectRowAndEntry(qsizetype row)
+{
+    {
+        QScopedValueRollback guard(_changingSelection, true);
+        if (row >= 0 && row < _model->rowCount())
+            selectRowAlone(row);
+    }
+    callSelectEntry(row);
+}
+
+void PlaylistTableController::selectionDidChange()
+{
+    // selectEntry reveals the row and may refresh the table, which selects the same row again;
+    // that second change must not start another selectEntry.
+    if (_changingSelection || _inSelectEntry)
+        return;
+    const QList<qsizetype> rows = _view.selectedRowNumbers();
+    if (rows.isEmpty())
+        return;
+    callSelectEntry(rows.first());
+}
+
+void PlaylistTableController::doubleClicked(qsizetype row, const QList<qsizetype> &selectedRows)
+{
+    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
+    if (row < 0 || row >= rows.size())
+        return;
+    const bool value = !rows[row]->_isCheckmarked;
+    for (qsizetype selected : selectedRows) {
+        if (selected >= 0 && selected < rows.size())
+            rows[selected]->setCheckmarked(value);
+    }
+    playlist().dirty = true;
+    refreshTable();
+    selectRowAndEntry(row);
+}
+
+void PlaylistTableController::headerClicked(int column)
+{
+    Playlist &list = playlist();
+    switch (column) {
+    case PlaylistTableModel::TitleColumn: list.sortByTitle(); break;
+    case PlaylistTableModel::DirectoryColumn: list.sortByDirectory(); break;
+    case PlaylistTableModel::AgeColumn: list.sortByAge(); break;
+    case PlaylistTableModel::CheckedColumn: list.sortCheckedFirst(); break;
+    default: return;
+    }
+    list.dirty = true;
+    refreshTable();
+}
+
+// Drag and drop
+
+Qt::DropAction PlaylistTableController::validateDrop(const QMimeData &data, qsizetype, bool onRow,
+                                                     bool fromThisTable) const
+{
+    if (onRow)
+        return Qt::IgnoreAction;
+    const QList<QUrl> urls = data.urls();
+    if (!urls.isEmpty())
+        return Qt::CopyAction;
+    // Row numbers only mean something to the table they were dragged from.
+    if (fromThisTable && !PlaylistTableModel::draggedRows(data).isEmpty())
+        return Qt::MoveAction;
+    return Qt::IgnoreAction;
+}
+
+bool PlaylistTableController::acceptDrop(const QMimeData &data, qsizetype row, bool fromThisTable)
+{
+    const QList<qsizetype> rows = fromThisTable ? PlaylistTableModel::draggedRows(data) : QList<qsizetype>();
+    if (!rows.isEmpty())
+        return moveDraggedRows(rows, row);
+    return dropFromOutside(data, row);
+}
+
+bool PlaylistTableController::moveDraggedRows(const QList<qsizetype> &rows, qsizetype row)
+{
+    Playlist &list = playlist();
+    // The rows are rows of the filtered list; the move works on positions in the whole list,
+    // so that entries hidden by a filter keep their order around the moved ones.
+    const QList<PlaylistEntryPtr> shown = list.filteredItems();
+    const QList<PlaylistEntryPtr> &items = list.items();
+    row = std::clamp<qsizetype>(row, 0, shown.size());
+    QSet<qsizetype> indexes;
+    qsizetype movedBefore = 0;
+    for (qsizetype r : QSet<qsizetype>(rows.cbegin(), rows.cend())) {
+        if (r < 0 || r >= shown.size())
+            continue;
+        indexes.insert(items.indexOf(shown[r]));
+        if (r < row)
+            ++movedBefore;
+    }
+    if (indexes.isEmpty())
+        return false;
+    qsizetype to = items.size();
+    if (row < shown.size())
+        to = items.indexOf(shown[row]);
+    else if (!shown.isEmpty())
+        to = items.indexOf(shown.last()) + 1;
+    list.moveRows(indexes, to);
+    // A new order is a change of the session like a sort by a header click.
+    list.dirty = true;
+    refreshTable();
+    {
+        QScopedValueRollback guard(_changingSelection, true);
+        _view.clearSelection();
+    }
+    selectRowAndEntry(row - movedBefore);
+    return true;
+}
+
+bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype row)
+{
+    const PlaylistEntryPtr target = _model->entryAt(row);
+    const QList<QUrl> urls = data.urls();
+    QList<QUrl> files;
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            files.append(url);
+    }
+
+    // A URL that is not a local file: added only when it opens as audio.
+    const auto remote = std::find_if(urls.cbegin(), urls.cend(), [](const QUrl &url) { return !url.isLocalFile(); });
+    if (remote != urls.cend() && remote->isValid() && PlaylistEntry::create(*remote)) {
+        playlist().add(*remote, target.get());
+        reloadTable();
+        selectRowAndEntry(row);
+    }
+
+    if (files.isEmpty())
+        return false;
+
+    // The files in front of a session file are added to the open session, which is then saved
+    // before the dropped session opens; what follows the session file is ignored.
+    QList<QUrl> added;
+    std::optional<QUrl> session;
+    for (const QUrl &file : std::as_const(files)) {
+        if (file.toLocalFile().endsWith(QLatin1String(".listra"))) {
+            session = QUrl::fromLocalFile(file.toLocalFile());
+            break;
+        }
+        added.append(QUrl::fromLocalFile(file.toLocalFile()));
+    }
+
+    QPointer<PlaylistTableController> self(this);
+    std::function<void()> then;
+    if (session) {
+        const QUrl sessionUrl = *session;
+        then = [self, sessionUrl] {
+            if (!self)
+                return;
+            self->_host.saveSessionThen([self, sessionUrl] {
+                if (!self)
+                    return;
+                self->_host.clearSession();
+                self->_host.loadSession(sessionUrl);
+            });
+        };
+    } else {
+        then = [self, row] {
+            if (!self)
+                return;
+            self->reloadTable();
+            self->selectRowAndEntry(row);
+        };
+    }
+    if (added.isEmpty())
+        then();
+    else
+        _host.addURLs(added, target, std::move(then));
+    return true;
+}
+
+// Entry commands
+
+void PlaylistTableController::entryClearTimes()
+{
+    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
+    for (qsizetype row : selectedRows()) {
+        rows[row]->clearCurrentTimes();
+        _host.redrawTimeSlider();
+        playlist().dirty = true;
+    }
+    refreshTable();
+}
+
+void PlaylistTableController::entryClearZeros()
+{
+    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
+    for (qsizetype row : selectedRows()) {
+        rows[row]->clearZeros();
+        playlist().dirty = true;
+    }
+    if (playlist().currentEntry) {
+        _host.rebuildTimeSliderMarkers();
+        _host.redrawTimeSlider();
+    }
+}
+
+void PlaylistTableController::entryClearPlayed()
+{
+    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
+    for (qsizetype row : selectedRows())
+        rows[row]->undoRecentPlay();
+    refreshTable();
+}
+
+void PlaylistTableController::entryClearAll()
+{
+    entryClearTimes();
+    entryClearZeros();
+    entryClearPlayed();
+}
+
+void PlaylistTableController::copyContextItems()
+{
+    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
+    QStringList lines;
+    for (qsizetype row : selectedRows())
+        lines.append(rows[row]->title());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(lines.join(QLatin1Char('\n')));
+}
+
+void PlaylistTableController::copyReport()
+{
+    Playlist &list = playlist();
+    const QList<PlaylistEntryPtr> rows = list.filteredItems();
+    QStringList lines;
+    for (qsizetype row : selectedRows())
+        lines.append(list.ageText(*rows[row]) + QLatin1Char(' ') + rows[row]->title());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(lines.join(QLatin1Char('\n')));
+}
+
+void PlaylistTableController::entryViewInFinder()
+{
+    const PlaylistEntryPtr current = playlist().currentEntry;
+    qsizetype row = current ? rowOf(*current) : -1;
+    if (row < 0)
+        row = 0;
+    if (const PlaylistEntryPtr entry = _model->entryAt(row))
+        _host.revealInFileManager(entry->url().toLocalFile());
+}
+
+void PlaylistTableController::entryViewNotes()
+{
+    if (const PlaylistEntryPtr current = playlist().currentEntry)
+        _host.openInTextEdit(current->noteSet().textURL);
+}
+
+void PlaylistTableController::entryMoved()
+{
+    auto *dialog = new QFileDialog(_host.window(), tr("Where Is the File Now?"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (const PlaylistEntryPtr current = playlist().currentEntry) {
+        const QFileInfo old(current->url().toLocalFile());
+        if (old.dir().exists())
+            dialog->setDirectory(old.dir());
+    }
+    QPointer<PlaylistTableController> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
+        if (self && !path.isEmpty())
+            self->entryMovedTo(QUrl::fromLocalFile(path));
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+std::pair<QString, QString> PlaylistTableController::splitCommonSuffix(const QString &a, const QString &b)
+{
+    qsizetype common = 0;
+    const qsizetype most = std::min(a.size(), b.size());
+    while (common < most && a[a.size() - 1 - common] == b[b.size() - 1 - common])
+        ++common;
+    // Only whole components are shared: the common ending must begin at a separator, or the
+    // prefixes would end in the middle of a folder name ("/A1" and "/B1" are not "/A" and "/B").
+    while (common > 0 && a[a.size() - common] != QLatin1Char('/'))
+        --common;
+    return {a.left(a.size() - common), b.left(b.size() - common)};
+}
+
+void PlaylistTableController::entryMovedTo(const QUrl &newUrl)
+{
+    Playlist &list = playlist();
+    const PlaylistEntryPtr current = list.currentEntry;
+    if (!current)
+        return;
+    const QString oldPath = current->url().toLocalFile();
+    current->setUrl(newUrl);
+    const QString newPath = current->url().toLocalFile();
+    list.dirty = true;
+    refreshTable();
+    selectRowAndEntry(std::max<qsizetype>(rowOf(*current), 0));
+
+    const auto [oldPrefix, newPrefix] = splitCommonSuffix(oldPath, newPath);
+    if (oldPrefix == newPrefix)
+        return;
+    // Entries inside the old folder, compared as whole folder names: with the prefix "/A",
+    // "/AB/x.mp3" did not lie beside the moved file.
+    const QString oldFolder = oldPrefix + QLatin1Char('/');
+    QList<PlaylistEntryPtr> candidates;
+    for (const PlaylistEntryPtr &entry : list.items()) {
+        if (entry->url() != current->url() && entry->url().toLocalFile().startsWith(oldFolder))
+            candidates.append(entry);
+    }
+    if (candidates.isEmpty())
+        return;
+    const QString message = candidates.size() == 1
+        ? QStringLiteral("Move other entry?")
+        : QStringLiteral("Move all ") + QString::number(candidates.size()) + QStringLiteral(" other entries?");
+    if (!_host.confirm(message, QString(), QStringLiteral("OK")))
+        return;
+    for (const PlaylistEntryPtr &entry : std::as_const(candidates))
+        entry->setUrl(QUrl::fromLocalFile(newPrefix + entry->url().toLocalFile().mid(oldPrefix.size())));
+    refreshTable();
+}
+
+} // namespace listra

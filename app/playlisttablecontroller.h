@@ -1,0 +1,103 @@
+#pragma once
+
+#include "model/playlistentry.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <utility>
+
+class QAction;
+#include <QLabel>
+class QMimeData;
+
+namespace listra {
+
+class Playlist;
+class PlaylistTableModel;
+class PlaylistTableView;
+class TableHost;
+
+// Runs the playlist table for the main controller: its rows and refreshes, keeping the selection
+// and the current entry in step, sorting by header clicks, drag and drop, and the commands of
+// the table's context menu. A row is always an index into the playlist's filtered list as it is
+// at that moment.
+class PlaylistTableController final : public QObject {
+    Q_OBJECT
+public:
+    PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent = nullptr);
+    ~PlaylistTableController() override;
+
+    [[nodiscard]] PlaylistTableModel &model() const { return *_model; }
+    [[nodiscard]] PlaylistTableView &view() const { return _view; }
+    // The total duration of the checkmarked entries; the main window places it.
+    [[nodiscard]] QLabel *checkmarkedTimeField() const { return _checkmarkedTimeField.data(); }
+    // The context menu's commands, in menu order.
+    [[nodiscard]] const QList<QAction *> &entryActions() const { return _entryActions; }
+
+    void setUpTable();
+    void refreshTable();
+    void refreshTableSelecting(const QList<PlaylistEntryPtr> &entries);
+    void reloadEntryRow(const PlaylistEntry &entry);
+    void reloadPlayedCell(const PlaylistEntry &entry);
+    // Scrolls the row into the vertical middle of the table unless it is already in view.
+    void revealRow(qsizetype row);
+    // The first row whose entry has the same file, or -1.
+    [[nodiscard]] qsizetype rowOf(const PlaylistEntry &entry) const;
+    // Makes a row the only selected one; the selection handling then makes it current.
+    void selectRowAlone(qsizetype row);
+    // The selected rows that are rows of the filtered list, ascending.
+    [[nodiscard]] QList<qsizetype> selectedRows() const;
+
+    // What the table reports.
+    void selectionDidChange();
+    void doubleClicked(qsizetype row, const QList<qsizetype> &selectedRows);
+    void headerClicked(int column);
+    [[nodiscard]] Qt::DropAction validateDrop(const QMimeData &data, qsizetype row, bool onRow,
+                                              bool fromThisTable) const;
+    bool acceptDrop(const QMimeData &data, qsizetype row, bool fromThisTable);
+
+    // The entry commands.
+    void entryViewInFinder();
+    void entryMoved();
+    // The current entry's file is now at `newUrl`; offers to move the entries that lay beside it.
+    void entryMovedTo(const QUrl &newUrl);
+    void entryClearAll();
+    void entryViewNotes();
+    void entryClearTimes();
+    void copyContextItems();
+    void copyReport();
+    void entryClearPlayed();
+    void entryClearZeros();
+
+    // The two paths without the whole path components they end in alike:
+    // "/A/French/L1.mp3" and "/B/Audio/French/L1.mp3" give "/A" and "/B/Audio".
+    [[nodiscard]] static std::pair<QString, QString> splitCommonSuffix(const QString &a, const QString &b);
+
+private:
+    [[nodiscard]] Playlist &playlist() const;
+    // Reloads every row, keeping the selected row numbers as they were.
+    void reloadTable();
+    void setSelection(const QList<qsizetype> &rows);
+    void callSelectEntry(qsizetype row);
+    void selectRowAndEntry(qsizetype row);
+    bool moveDraggedRows(const QList<qsizetype> &rows, qsizetype row);
+    bool dropFromOutside(const QMimeData &data, qsizetype row);
+    void updateCheckmarkedTimeField();
+    void addEntryAction(const QString &title, void (PlaylistTableController::*command)());
+
+    TableHost &_host;
+    PlaylistTableView &_view;
+    PlaylistTableModel *_model;
+    QPointer<QLabel> _checkmarkedTimeField;
+    QList<QAction *> _entryActions;
+    // Set while the table's selection is changed from here or while selectEntry runs on behalf
+    // of the selection: selection changes then are not sent on again.
+    bool _changingSelection = false;
+    bool _inSelectEntry = false;
+};
+
+} // namespace listra
