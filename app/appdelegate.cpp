@@ -2,7 +2,9 @@
 
 #include "app/mainviewcontroller.h"
 #include "app/mainwindow.h"
+#include <QLabel>
 #include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -59,7 +61,7 @@ bool AppDelegate::openFile(const QString &path)
     MainViewController &controller = _window.controller();
     if (QFileInfo(path).suffix() == QLatin1String("mp3")) {
         controller.playlist().add(url);
-        controller.tableController()->reloadAll();
+        controller.tableController()->model().reloadAll();
         return true;
     }
     controller.openSessionFile(url);

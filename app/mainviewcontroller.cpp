@@ -2,7 +2,9 @@
 
 #include "app/environment.h"
 #include "app/interceptingtextfield.h"
+#include <QLabel>
 #include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "app/waveformview.h"
 #include "controls/notifierview.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QTextStream>
@@ -64,7 +67,8 @@ MainViewController::MainViewController(QWidget *parent) : QWidget(parent)
     _player.setDelegate(this);
     _player.setLogger(&_logger);
     _player.setEntryLocationChangedHandler([this](const PlaylistEntryPtr &entry) {
-        _table->reloadEntryRow(entry);
+        if (entry)
+            _table->reloadEntryRow(*entry);
     });
     _logger.log(QStringLiteral("-------------------------"));
 
@@ -172,7 +176,7 @@ void MainViewController::buildLayout()
     filesHeader->addWidget(_expandButton);
     filesHeader->addStretch(1);
     _tableView = new PlaylistTableView(_filesView);
-    _table = std::make_unique<PlaylistTableController>(*this, _tableView);
+    _table = std::make_unique<PlaylistTableController>(*this, *_tableView);
     filesHeader->addWidget(_table->checkmarkedTimeField());
     files->addLayout(filesHeader);
     files->addWidget(_tableView, 1);
@@ -275,7 +279,7 @@ void MainViewController::updateDisplay()
         _noteTextField->setReadOnly(!_currentNote);
     }
     _timeSlider->setDoubleValue(t);
-    _table->reloadPlayedCell(rowOfCurrentEntry());
+    _table->model().reloadPlayedCell(rowOfCurrentEntry());
     _playlist->currentTime = t;
 }
 
@@ -313,7 +317,7 @@ void MainViewController::selectEntry(qsizetype index)
     if (old) {
         _logger.logEntry(*old);
         old->finishListening();
-        _table->reloadEntryRow(old);
+        _table->reloadEntryRow(*old);
     }
     _playlist->currentEntry = next;
     if (next)

@@ -5,7 +5,9 @@
 
 #include "app/addprogressdialog.h"
 #include "app/fileadder.h"
+#include <QLabel>
 #include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
@@ -327,7 +329,7 @@ void MainViewController::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr
     // The entry to insert before is held by URL: the adds may move it.
     const std::optional<QUrl> beforeUrl = before ? std::optional<QUrl>(before->url()) : std::nullopt;
     const PlaylistPtr playlist = _playlist;
-    connect(adder, &FileAdder::entryReady, this, [this, playlist, beforeUrl](const PlaylistEntryPtr &entry) {
+    connect(adder, &FileAdder::entryReady, this, [this, playlist, beforeUrl](const QUrl &url, const PlaylistEntryPtr &entry) {
         if (playlist != _playlist)
             return; // another session was opened meanwhile
         const PlaylistEntry *beforeEntry = nullptr;
@@ -336,18 +338,18 @@ void MainViewController::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr
             if (at >= 0)
                 beforeEntry = _playlist->items()[at].get();
         }
-        _playlist->addEntry(entry, beforeEntry);
+        _playlist->addEntry(url, entry, beforeEntry);
     });
     connect(adder, &FileAdder::finished, this, [this, adder, playlist, then = std::move(then)](bool cancelled) {
         adder->deleteLater();
         if (playlist != _playlist)
             return;
-        _table->reloadAll();
+        _table->model().reloadAll();
         emit sessionChanged();
         if (!cancelled && then)
             then();
     });
-    new AddProgressDialog(adder, QWidget::window());
+    new AddProgressDialog(*adder, QWidget::window());
     adder->start();
 }
 
@@ -379,9 +381,12 @@ void MainViewController::removeItems()
     }
     _playlist->setItems(std::move(kept));
     _playlist->dirty = true;
-    if (following)
+    if (following) {
         _table->refreshTableSelecting({following});
-    else
+        // The selection may keep its row numbers through the reload and so not change; the
+        // following entry becomes current either way.
+        selectEntry(_table->rowOf(*following));
+    } else
         refreshTable();
     emit sessionChanged();
 }

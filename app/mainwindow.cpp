@@ -215,7 +215,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     _controller->prepareToQuit(
         [this] {
             _closeApproved = true;
-            close();
+            // Inside a close event a second close() is ignored: it comes back from the loop.
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         },
         [this] { _closing = false; });
 }

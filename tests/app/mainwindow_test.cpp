@@ -88,7 +88,7 @@ struct Window {
         if (!dialog)
             return false;
         dialog->selectFile(path);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
         return true;
     }
 };
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, QuittingACleanSessionKeepsTheListeningSinceTheLastSave)
         w.run("playAction");
         ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 1.5; }, 8000));
         w.window.close();
-        ASSERT_TRUE(w.quit);
+        ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
         stoppedAt = w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end;
     }
     Window w;
@@ -306,11 +306,12 @@ TEST_F(MainWindowTest, ASessionThatCannotBeWrittenStaysChangedAndQuitOffersTheWa
 
     w.controller().setQuitChoice(MainViewController::QuitChoice::Cancel);
     w.window.close();
+    QTest::qWait(50);
     EXPECT_FALSE(w.quit);
     EXPECT_TRUE(w.window.isVisible());
     w.controller().setQuitChoice(MainViewController::QuitChoice::Discard);
     w.window.close();
-    EXPECT_TRUE(w.quit);
+    EXPECT_TRUE(test::waitUntil([&] { return w.quit; }));
 }
 
 TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
