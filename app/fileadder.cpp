@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -17,6 +18,8 @@ struct FileAdder::Shared {
 };
 
 namespace {
+
+constexpr int deliveryPassMs = 8;
 
 // Ordinal order by Unicode code points (UTF-16 units differ from it only where surrogate pairs
 // meet characters from U+E000 up), the order paths are added in.
@@ -69,6 +72,9 @@ FileAdder::FileAdder(QList<QUrl> urls, QObject *parent)
 {
     // Probing is mostly parsing headers from the page cache; on a slow disk the waits overlap too.
     _pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+    _deliveryPass.setSingleShot(true);
+    _deliveryPass.setInterval(0);
+    connect(&_deliveryPass, &QTimer::timeout, this, &FileAdder::deliverReady);
 }
 
 FileAdder::~FileAdder()
@@ -108,6 +114,7 @@ void FileAdder::cancel()
     if (_finished || _shared->cancelled.exchange(true))
         return;
     _pool.clear();
+    _deliveryPass.stop();
     QMetaObject::invokeMethod(this, [this] { finish(true); }, Qt::QueuedConnection);
 }
 
@@ -141,26 +148,29 @@ void FileAdder::probed(qsizetype index, PlaylistEntryPtr entry)
         return;
     _results[index] = std::move(entry);
     _done[index] = true;
-    deliverReady();
+    if (index == _next && !_deliveryPass.isActive())
+        _deliveryPass.start();
 }
 
 void FileAdder::deliverReady()
 {
-    // A handler (or a progress dialog that spins the event loop) may bring the next result in
-    // while this loop runs; the outer loop delivers it, so the order holds.
-    if (_delivering)
-        return;
-    _delivering = true;
+    QElapsedTimer pass;
+    pass.start();
     const qsizetype before = _next;
     const QPointer<FileAdder> alive(this);
+    // A handler (or a progress dialog that spins the event loop) may start another pass while
+    // this one runs; each takes the next index before it emits, so the order holds.
     while (_next < _candidates.size() && _done[_next] && !isCancelled()) {
+        if (pass.elapsed() >= deliveryPassMs) {
+            _deliveryPass.start();
+            break;
+        }
         const qsizetype index = _next++;
         const PlaylistEntryPtr entry = std::exchange(_results[index], nullptr);
         emit entryReady(_candidates[index], entry);
         if (!alive)
             return;
     }
-    _delivering = false;
     if (isCancelled())
         return;
     if (_next != before)

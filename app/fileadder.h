@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -47,12 +48,14 @@ private:
     QList<QUrl> _urls;
     std::shared_ptr<Shared> _shared;
     QThreadPool _pool;
+    // Results are handed over in passes of a few milliseconds, so that a long session (whose
+    // every add looks through all entries) leaves the window room to paint between them.
+    QTimer _deliveryPass;
     QList<QUrl> _candidates;
     QList<PlaylistEntryPtr> _results;
     QList<bool> _done;
     qsizetype _next = 0;
     bool _started = false;
-    bool _delivering = false;
     bool _finished = false;
 };
 

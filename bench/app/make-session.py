@@ -1,0 +1,23 @@
+#!/usr/bin/env python3
+"""make-session.py N AUDIO OUT.listra: a session of N entries shaped like a long course (the
+generator of bench/plist), whose current entry is the real file AUDIO so that it plays."""
+import importlib.util
+import os
+import pathlib
+import plistlib
+import sys
+
+here = pathlib.Path(__file__).resolve().parent
+spec = importlib.util.spec_from_file_location("make_session", here.parent / "plist" / "make-session.py")
+generator = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(generator)
+
+n, audio, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+session = generator.build_session(n)
+current = session["currentItem"]
+session["playlist"][current]["_url"] = {"relative": pathlib.Path(os.path.abspath(audio)).as_uri()}
+session["playlist"][current].pop("_cachedDuration", None)
+session["currentTime"] = 12.0
+with open(out + ".part", "wb") as f:
+    plistlib.dump(session, f, fmt=plistlib.FMT_BINARY)
+os.replace(out + ".part", out)

@@ -1,0 +1,126 @@
+// Measurements of the main window while it plays (offscreen platform, SDL's dummy output):
+//   listra-windowbench tick SESSION SECONDS     CPU of the tick with SESSION restored, playing
+//                                               its current entry (prints: ticks, call_ms_mean,
+//                                               call_ms_p95, call_ms_max, thread_ms_per_tick)
+//   listra-windowbench memory SESSION SECONDS   plays the current entry of SESSION, then prints
+//                                               the peak resident size (hwm_kb)
+#include "app/mainviewcontroller.h"
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+using namespace listra;
+
+namespace {
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Opens the session in a shown window and starts playing its current entry.
+bool startPlaying(MainWindow &window, const QString &session)
+{
+    window.show();
+    MainViewController &controller = window.controller();
+    controller.loadSession(QUrl::fromLocalFile(session));
+    if (!controller.player().entry()) {
+        std::fprintf(stderr, "the session's current entry does not play\n");
+        return false;
+    }
+    controller.player().start();
+    return true;
+}
+
+void runFor(double seconds)
+{
+    QTimer::singleShot(int(seconds * 1000), qApp, &QCoreApplication::quit);
+    QApplication::exec();
+}
+
+int tick(const QString &session, double seconds)
+{
+    MainWindow window;
+    if (!startPlaying(window, session))
+        return 1;
+    MainViewController &controller = window.controller();
+    std::vector<double> calls;
+    QTimer ticker;
+    ticker.setInterval(100);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double before = threadCpuMs();
+        controller.updateElapsedTime();
+        calls.push_back(threadCpuMs() - before);
+    });
+    // Let the first paint and the waveform's start settle before measuring.
+    runFor(1.0);
+    ticker.start();
+    const double threadBefore = threadCpuMs();
+    runFor(seconds);
+    const double threadSpent = threadCpuMs() - threadBefore;
+    if (!controller.player().isPlaying() || calls.empty()) {
+        std::fprintf(stderr, "playback stopped during the measurement\n");
+        return 1;
+    }
+    std::vector<double> sorted = calls;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0;
+    for (double c : calls)
+        sum += c;
+    std::printf("ticks %zu\ncall_ms_mean %.6f\ncall_ms_p95 %.6f\ncall_ms_max %.6f\nthread_ms_per_tick %.6f\n",
+                calls.size(), sum / double(calls.size()), sorted[sorted.size() * 95 / 100], sorted.back(),
+                threadSpent / double(calls.size()));
+    return 0;
+}
+
+int memory(const QString &session, double seconds)
+{
+    MainWindow window;
+    if (!startPlaying(window, session))
+        return 1;
+    runFor(seconds);
+    if (!window.controller().player().isPlaying()) {
+        std::fprintf(stderr, "playback stopped during the measurement\n");
+        return 1;
+    }
+    std::printf("hwm_kb %ld\n", peakResidentKb());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("org.listra"));
+    QCoreApplication::setApplicationName(QStringLiteral("Listra"));
+    const QStringList args = app.arguments();
+    if (args.size() == 4 && args[1] == QLatin1String("tick"))
+        return tick(args[2], args[3].toDouble());
+    if (args.size() == 4 && args[1] == QLatin1String("memory"))
+        return memory(args[2], args[3].toDouble());
+    std::fprintf(stderr, "usage: listra-windowbench tick|memory SESSION SECONDS\n");
+    return 2;
+}
