@@ -119,7 +119,7 @@ void MainViewController::buildLayout()
     for (QLabel *label : {_timeSinceZeroText, _timeRemainingText}) {
         // The font follows the label's size, so the size must not follow the font.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        label->setMinimumHeight(48);
+        label->setMinimumHeight(64);
         label->setAlignment(Qt::AlignCenter);
         label->installEventFilter(this);
         digits->addWidget(label, 1);
@@ -135,6 +135,11 @@ void MainViewController::buildLayout()
         noteTextCompleted();
         setFocus();
     });
+    // Clicking elsewhere keeps what was typed into a note.
+    connect(_noteTextField, &QLineEdit::editingFinished, this, [this] {
+        if (!_noteTextField->isReadOnly() && _currentNote && _currentNote->text != _noteTextField->text())
+            noteTextCompleted();
+    });
     connect(_noteTextField, &InterceptingTextField::leaveRequested, this, [this] {
         if (_noteTextField->isReadOnly() == false && _currentNote && _currentNote->text != _noteTextField->text())
             noteTextCompleted();
@@ -149,7 +154,7 @@ void MainViewController::buildLayout()
     centre->addWidget(_timeSlider);
 
     _waveformView = new WaveformView(_displayPanel);
-    _waveformView->setMinimumHeight(48);
+    _waveformView->setMinimumHeight(72);
     centre->addWidget(_waveformView, 2);
 
     _sideStack = new QWidget(_displayPanel);
@@ -161,6 +166,7 @@ void MainViewController::buildLayout()
     panel->addLayout(centre, 1);
     _info = new InfoViewController(_displayPanel);
     panel->addWidget(_info, 0);
+    _displayPanel->setMinimumHeight(280);
     root->addWidget(_displayPanel, 0);
 
     _filesView = new QWidget(this);
