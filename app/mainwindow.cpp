@@ -10,16 +10,29 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QUrl>
+
+// Resources of a static library are registered by a function outside any namespace.
+static void loadApplicationResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    (void)loaded;
+}
 
 namespace listra {
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new MainViewController(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
+    loadApplicationResources();
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.listra.Listra"), QIcon(QStringLiteral(":/app/listra.svg"))));
     setCentralWidget(_controller);
     _controller->setStatusBar(statusBar());
     buildMenus();
