@@ -4,9 +4,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace listra {
 
@@ -30,6 +32,11 @@ void appendClockwiseArc(QPainterPath &path, const QRectF &circle, double from, d
     path.arcTo(circle, -from, -sweep);
 }
 
+QRectF circleAround(QPointF centre, double radius)
+{
+    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+}
+
 } // namespace
 
 ArcProgressIndicator::ArcProgressIndicator(QWidget *parent)
@@ -48,6 +55,7 @@ void ArcProgressIndicator::setBgColor(const std::optional<QColor> &colour)
     if (colour == _bgColor)
         return;
     _bgColor = colour;
+    _ring = QPixmap();
     update();
 }
 
@@ -64,6 +72,7 @@ void ArcProgressIndicator::setArcWidth(double width)
     if (width == _arcWidth)
         return;
     _arcWidth = width;
+    _ring = QPixmap();
     update();
 }
 
@@ -80,7 +89,11 @@ void ArcProgressIndicator::setValue(double value)
     if (value == _value)
         return;
     _value = value;
-    update();
+    if (!_visible)
+        return;
+    const double moved = std::abs(value - _paintedValue) * 2.0 * std::numbers::pi * radius();
+    if (moved >= 0.5 || !std::isfinite(moved))
+        update();
 }
 
 void ArcProgressIndicator::setContentVisible(bool visible)
@@ -91,22 +104,46 @@ void ArcProgressIndicator::setContentVisible(bool visible)
     update();
 }
 
+double ArcProgressIndicator::radius() const
+{
+    return std::min(width(), height()) / 2.5;
+}
+
+void ArcProgressIndicator::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _ring = QPixmap();
+}
+
+void ArcProgressIndicator::paintRing(QPainter &painter)
+{
+    const qreal ratio = devicePixelRatioF();
+    if (_ring.isNull() || _ring.devicePixelRatio() != ratio) {
+        _ring = QPixmap((QSizeF(size()) * ratio).toSize());
+        _ring.setDevicePixelRatio(ratio);
+        _ring.fill(Qt::transparent);
+        QPainter ringPainter(&_ring);
+        ringPainter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath ring;
+        const QRectF circle = circleAround(QRectF(rect()).center(), radius());
+        appendClockwiseArc(ring, circle, -90.0, 90.0);
+        appendClockwiseArc(ring, circle, 90.0, -90.0);
+        ringPainter.strokePath(ring, QPen(*_bgColor, _arcWidth, Qt::SolidLine, Qt::FlatCap));
+    }
+    painter.drawPixmap(0, 0, _ring);
+}
+
 void ArcProgressIndicator::paintEvent(QPaintEvent *)
 {
+    _paintedValue = _value;
     if (!_visible)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const double radius = std::min(width(), height()) / 2.5;
-    const QRectF circle(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    const QRectF circle = circleAround(QRectF(rect()).center(), radius());
 
-    if (_bgColor) {
-        QPainterPath ring;
-        appendClockwiseArc(ring, circle, -90.0, 90.0);
-        appendClockwiseArc(ring, circle, 90.0, -90.0);
-        painter.strokePath(ring, QPen(*_bgColor, _arcWidth, Qt::SolidLine, Qt::FlatCap));
-    }
+    if (_bgColor)
+        paintRing(painter);
 
     // A value that is not a number (a division by a zero length) would give no sensible arc.
     if (!std::isfinite(_value))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <optional>
@@ -25,7 +26,8 @@ public:
     // Cap of the arc's ends; the ring always has flat ends.
     [[nodiscard]] Qt::PenCapStyle lineCapStyle() const { return _lineCapStyle; }
     void setLineCapStyle(Qt::PenCapStyle style);
-    // Fraction of the full circle the arc covers.
+    // Fraction of the full circle the arc covers. Repaints once the arc's end has moved by
+    // half a pixel, not on every tick's smaller step.
     [[nodiscard]] double value() const { return _value; }
     void setValue(double value);
     // When false nothing is drawn, ring included; the widget keeps its place in the layout.
@@ -36,14 +38,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    [[nodiscard]] double radius() const;
+    void paintRing(QPainter &painter);
+
     std::optional<QColor> _bgColor;
     QColor _fgColor;
     double _arcWidth = 15.0;
     Qt::PenCapStyle _lineCapStyle = Qt::RoundCap;
     double _value = 0.0;
     bool _visible = true;
+    double _paintedValue = 0.0;
+    // The ring never changes between resizes and costs most of a repaint to stroke, so it is
+    // drawn once into a pixmap.
+    QPixmap _ring;
 };
 
 } // namespace listra

@@ -21,8 +21,10 @@ InfoViewController::InfoViewController(QWidget *parent)
     _elapsedTimeText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     _elapsedTimeText->setTextFormat(Qt::PlainText);
     _elapsedTimeText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Wide enough for "99:59.99" from the start, so a growing time never moves the layout.
-    _elapsedTimeText->setMinimumWidth(_elapsedTimeText->fontMetrics().horizontalAdvance(QStringLiteral(" 99:59.99 ")));
+    // Sized for "999:59.99" once: a label of fixed size does not ask its panel for a new layout
+    // each time its text changes, which is ten times a second.
+    const QFontMetrics metrics = _elapsedTimeText->fontMetrics();
+    _elapsedTimeText->setFixedSize(metrics.horizontalAdvance(QStringLiteral(" 999:59.99 ")), metrics.height() + 4);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
