@@ -54,9 +54,10 @@ bool startPlaying(MainWindow &window, const QString &session)
     return true;
 }
 
+// Leaves the event loop without quit(), which would close the window and so stop the sound.
 void runFor(double seconds)
 {
-    QTimer::singleShot(int(seconds * 1000), qApp, &QCoreApplication::quit);
+    QTimer::singleShot(int(seconds * 1000), qApp, [] { QCoreApplication::exit(0); });
     QApplication::exec();
 }
 
