@@ -1,0 +1,464 @@
+#include "app/playlisttablemodel.h"
+#include "model/ageunits.h"
+#include "tests/app/tabletesthost.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Readable failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using namespace listra;
+using listra::test::TableTestHost;
+
+namespace {
+
+constexpr double day = 86400;
+
+// Four short tones A..D, a folder with three more (one in a subfolder), created once.
+class AudioFiles {
+public:
+    static AudioFiles &shared()
+    {
+        static AudioFiles files;
+        return files;
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QUrl url(const QString &name) const { return QUrl::fromLocalFile(path(name)); }
+
+private:
+    AudioFiles()
+    {
+        QDir(dir.path()).mkpath(QStringLiteral("folder/sub"));
+        for (const QString name : {"A.mp3", "B.mp3", "C.mp3", "D.mp3", "E.mp3", "F.mp3", "G.mp3",
+                                   "folder/b.mp3", "folder/a.mp3", "folder/sub/c.mp3"})
+            test::makeTone(dir.filePath(name), 0.5);
+    }
+    QTemporaryDir dir;
+};
+
+void addFiles(TableTestHost &host, const QStringList &names)
+{
+    for (const QString &name : names)
+        host.list->add(AudioFiles::shared().url(name));
+    host.list->dirty = false;
+}
+
+QString cell(TableTestHost &host, int row, int column)
+{
+    return host.table.model().index(row, column).data().toString();
+}
+
+QPoint rowCentre(const PlaylistTableView &view, int row)
+{
+    return {view.viewport()->width() / 2, view.rowViewportPosition(row) + view.rowHeight(row) / 2};
+}
+
+class PlaylistTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.mainWindow.resize(700, 400);
+        host.view.resize(700, 400);
+        host.table.setUpTable();
+    }
+    TableTestHost host;
+};
+
+} // namespace
+
+TEST_F(PlaylistTable, CellsShowTheEntryAndUnknownDurationAsQuestionMark)
+{
+    addFiles(host, {"A.mp3"});
+    const PlaylistEntryPtr missing = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/nowhere/Lesson 2.mp3"));
+    missing->_isCheckmarked = true;
+    host.list->mutableItems().append(missing);
+    host.table.refreshTable();
+
+    EXPECT_EQ(cell(host, 0, PlaylistTableModel::TitleColumn), "A");
+    EXPECT_EQ(cell(host, 0, PlaylistTableModel::DurationColumn), " 0:00");
+    EXPECT_EQ(cell(host, 0, PlaylistTableModel::CheckedColumn), " ");
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DirectoryColumn), "nowhere/");
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::TitleColumn), "Lesson 2");
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DurationColumn), "?");
+    EXPECT_EQ(host.table.model().index(1, PlaylistTableModel::PlayedColumn).data().toDouble(), 0.0);
+    EXPECT_NE(missing->currentTimeRangeSet, nullptr) << "the played cell gives the entry an empty listening";
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::CheckedColumn), "\u2713");
+    EXPECT_EQ(PlaylistTableModel::column(u"PlayedColumn"), PlaylistTableModel::PlayedColumn);
+}
+
+TEST_F(PlaylistTable, PlayedCellIsTheCoveredPercentage)
+{
+    addFiles(host, {"A.mp3"});
+    const PlaylistEntryPtr entry = host.list->items().first();
+    entry->_cachedDuration = 200;
+    entry->ensureCurrentTimeRangeSet().addRange(0, 50);
+    EXPECT_DOUBLE_EQ(host.table.model().index(0, PlaylistTableModel::PlayedColumn).data().toDouble(), 25.0);
+}
+
+TEST_F(PlaylistTable, AgeColumnAndItsHeaderFollowTheAgeUnits)
+{
+    struct Case {
+        std::optional<AgeUnits> units;
+        const char *header;
+        const char *age;
+    };
+    for (const Case &c : {Case{std::nullopt, "weeks", "1"}, Case{AgeUnits::days, "days", "10"},
+                          Case{AgeUnits::hours, "hours", "240"}}) {
+        host.setEntries({"/a/Played.mp3", "/a/Never.mp3"});
+        host.list->items()[0]->_playedDates = {ReferenceDate{ReferenceDate::now().secondsSince2001 - 10 * day}};
+        host.list->_ageUnits = c.units;
+        host.table.refreshTable();
+        EXPECT_EQ(host.table.model().headerData(PlaylistTableModel::AgeColumn, Qt::Horizontal).toString(), c.header);
+        EXPECT_EQ(cell(host, 0, PlaylistTableModel::AgeColumn), c.age) << c.header;
+        EXPECT_EQ(cell(host, 1, PlaylistTableModel::AgeColumn), "") << c.header;
+    }
+}
+
+TEST_F(PlaylistTable, CheckmarkedTotalField)
+{
+    host.setEntries({"/a/One.mp3", "/a/Two.mp3", "/a/Unknown.mp3"});
+    const QList<PlaylistEntryPtr> &items = host.list->items();
+    items[0]->_cachedDuration = 200;
+    items[1]->_cachedDuration = 130;
+    QLabel &field = *host.table.checkmarkedTimeField();
+
+    host.table.refreshTable();
+    EXPECT_EQ(field.text(), "");
+
+    items[0]->_isCheckmarked = items[1]->_isCheckmarked = true;
+    host.table.refreshTable();
+    EXPECT_EQ(field.text(), "  5:30\u2713");
+
+    items[0]->_isCheckmarked = items[1]->_isCheckmarked = false;
+    items[2]->_isCheckmarked = true;
+    host.table.refreshTable();
+    EXPECT_EQ(field.text(), "  0:00\u2713");
+}
+
+TEST_F(PlaylistTable, DoubleClickSetsTheSelectedRowsToTheOppositeOfTheClickedRow)
+{
+    host.mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
+    struct Case {
+        bool clickedChecked;
+        bool expected;
+    };
+    for (const Case &c : {Case{true, false}, Case{false, true}}) {
+        host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3"});
+        const QList<PlaylistEntryPtr> items = host.list->items();
+        items[0]->_isCheckmarked = c.clickedChecked;
+        items[1]->_isCheckmarked = c.clickedChecked;
+        items[2]->_isCheckmarked = !c.clickedChecked;
+        host.list->dirty = false;
+        host.table.refreshTable();
+        host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(2, 5)),
+                                           QItemSelectionModel::ClearAndSelect);
+
+        // As a real double click arrives: a whole click, which narrows the selection to the
+        // clicked row, then the second press reported as a double click.
+        QTest::mouseClick(host.view.viewport(), Qt::LeftButton, {}, rowCentre(host.view, 1));
+        QTest::mouseDClick(host.view.viewport(), Qt::LeftButton, {}, rowCentre(host.view, 1));
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->_isCheckmarked, c.expected) << "row " << i;
+        EXPECT_FALSE(items[3]->_isCheckmarked);
+        EXPECT_TRUE(host.list->dirty);
+        EXPECT_EQ(host.currentTitle(), "1");
+        EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
+        // Wait out the double-click interval so that the next case starts a new pair.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+    }
+
+    host.list->dirty = false;
+    const QPoint below(10, host.view.rowViewportPosition(3) + host.view.rowHeight(3) + 20);
+    QTest::mouseDClick(host.view.viewport(), Qt::LeftButton, {}, below);
+    EXPECT_FALSE(host.list->dirty) << "a double click below the last row does nothing";
+}
+
+TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
+{
+    host.mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
+    struct Case {
+        int column;
+        QStringList expected;
+        bool dirty;
+    };
+    const QList<Case> cases{
+        {PlaylistTableModel::TitleColumn, {"a", "b", "c"}, true},
+        {PlaylistTableModel::DirectoryColumn, {"a", "c", "b"}, true},
+        {PlaylistTableModel::CheckedColumn, {"c", "b", "a"}, true},
+        {PlaylistTableModel::AgeColumn, {"b", "a", "c"}, true},
+        {PlaylistTableModel::DurationColumn, {"b", "c", "a"}, false},
+        {PlaylistTableModel::PlayedColumn, {"b", "c", "a"}, false},
+    };
+    for (const Case &c : cases) {
+        host.setEntries({"/z/b.mp3", "/y/c.mp3", "/x/a.mp3"});
+        const QList<PlaylistEntryPtr> items = host.list->items();
+        const double now = ReferenceDate::now().secondsSince2001;
+        items[1]->_playedDates = {ReferenceDate{now - day}};
+        items[2]->_playedDates = {ReferenceDate{now - 3 * day}};
+        items[1]->_isCheckmarked = true;
+        host.list->dirty = false;
+        host.table.refreshTable();
+
+        QHeaderView *header = host.view.horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(c.column) + header->sectionSize(c.column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+
+        EXPECT_EQ(host.titles(), c.expected) << PlaylistTableModel::identifier(c.column).data();
+        EXPECT_EQ(host.list->dirty, c.dirty) << PlaylistTableModel::identifier(c.column).data();
+        EXPECT_EQ(cell(host, 0, PlaylistTableModel::TitleColumn), c.expected.first());
+    }
+}
+
+TEST_F(PlaylistTable, DragDataCarriesRowNumbersAndDropsOntoARowAreRefused)
+{
+    host.setEntries({"/a/A.mp3", "/a/B.mp3", "/a/C.mp3"});
+    host.table.refreshTable();
+    PlaylistTableModel &model = host.table.model();
+    std::unique_ptr<QMimeData> data(model.mimeData({model.index(2, 0), model.index(0, 1), model.index(0, 3)}));
+    EXPECT_EQ(data->data(PlaylistTableModel::rowsMimeType), "0\n2");
+    EXPECT_EQ(PlaylistTableModel::draggedRows(*data), (QList<qsizetype>{0, 2}));
+
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/x/y.mp3")});
+    QMimeData web;
+    web.setUrls({QUrl("https://example.org/a.mp3")});
+    EXPECT_EQ(host.table.validateDrop(*data, 1, false, true), Qt::MoveAction);
+    EXPECT_EQ(host.table.validateDrop(*data, 1, true, true), Qt::IgnoreAction);
+    EXPECT_EQ(host.table.validateDrop(*data, 1, false, false), Qt::IgnoreAction)
+        << "row numbers from another table do not name rows of this one";
+    EXPECT_EQ(host.table.validateDrop(files, 3, false, false), Qt::CopyAction);
+    EXPECT_EQ(host.table.validateDrop(files, 1, true, false), Qt::IgnoreAction);
+    EXPECT_EQ(host.table.validateDrop(web, 0, false, false), Qt::CopyAction);
+}
+
+TEST_F(PlaylistTable, MovingRowsZeroAndOneInFrontOfRowThree)
+{
+    addFiles(host, {"A.mp3", "B.mp3", "C.mp3", "D.mp3"});
+    host.table.refreshTable();
+    QMimeData data;
+    data.setData(PlaylistTableModel::rowsMimeType, "0\n1");
+
+    EXPECT_TRUE(host.table.acceptDrop(data, 3, true));
+
+    EXPECT_EQ(host.titles(), (QStringList{"C", "A", "B", "D"}));
+    EXPECT_EQ(host.currentTitle(), "A");
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
+    EXPECT_EQ(host.table.model().rowCount(), 4);
+    EXPECT_TRUE(host.list->dirty) << "the new order is saved like a sorted one";
+}
+
+TEST_F(PlaylistTable, MovingRowsOfAFilteredListKeepsTheHiddenEntriesInPlace)
+{
+    host.setEntries({"/a/A1.mp3", "/a/x.mp3", "/a/B1.mp3", "/a/y.mp3", "/a/C1.mp3"});
+    host.list->setFilterText(QStringLiteral("1"));
+    host.table.refreshTable();
+    QMimeData data;
+    data.setData(PlaylistTableModel::rowsMimeType, "0");
+
+    EXPECT_TRUE(host.table.acceptDrop(data, 2, true)); // A1 in front of C1
+
+    EXPECT_EQ(host.titles(), (QStringList{"x", "B1", "y", "A1", "C1"}));
+    EXPECT_EQ(host.currentTitle(), "A1");
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
+}
+
+TEST_F(PlaylistTable, FolderDroppedBetweenRowsTwoAndThree)
+{
+    addFiles(host, {"A.mp3", "B.mp3", "C.mp3", "D.mp3"});
+    host.table.refreshTable();
+    QMimeData data;
+    data.setUrls({AudioFiles::shared().url("folder")});
+
+    EXPECT_TRUE(host.table.acceptDrop(data, 3, false));
+
+    EXPECT_EQ(host.titles(), (QStringList{"A", "B", "C", "a", "b", "c", "D"}));
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{3});
+    EXPECT_EQ(host.currentTitle(), "a");
+}
+
+TEST_F(PlaylistTable, FilesDroppedBeforeASessionFileJoinTheSavedSession)
+{
+    addFiles(host, {"A.mp3"});
+    host.table.refreshTable();
+    const QString session = AudioFiles::shared().path("Other.listra");
+    QMimeData data;
+    data.setUrls({AudioFiles::shared().url("E.mp3"), AudioFiles::shared().url("F.mp3"), QUrl::fromLocalFile(session),
+                  AudioFiles::shared().url("G.mp3")});
+
+    EXPECT_TRUE(host.table.acceptDrop(data, 1, false));
+
+    EXPECT_EQ(host.events, (QStringList{"save 3 entries", "clear", "load " + session}));
+    EXPECT_FALSE(host.titles().contains("G")) << "what follows the session file is ignored";
+}
+
+TEST_F(PlaylistTable, ReportAndTitlesAreCopiedAsLines)
+{
+    host.setEntries({"/a/Lesson 1.mp3", "/a/Lesson 2.mp3", "/a/Lesson 3.mp3"});
+    host.list->items()[0]->_playedDates = {ReferenceDate{ReferenceDate::now().secondsSince2001 - 14 * day}};
+    host.table.refreshTable();
+    host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
+                                       QItemSelectionModel::ClearAndSelect);
+
+    host.table.copyReport();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "2 Lesson 1\n Lesson 2");
+    host.table.copyContextItems();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Lesson 1\nLesson 2");
+}
+
+TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
+{
+    host.setEntries({"/a/One.mp3", "/a/Two.mp3"});
+    const QList<PlaylistEntryPtr> items = host.list->items();
+    const double now = ReferenceDate::now().secondsSince2001;
+    for (const PlaylistEntryPtr &entry : items) {
+        entry->_playedDates = {ReferenceDate{now - 10 * day}, ReferenceDate{now - 60}};
+        entry->ensureCurrentTimeRangeSet().addRange(1, 2);
+        entry->_zeros = {5};
+    }
+    host.table.refreshTable();
+    host.table.selectRowAlone(0);
+    host.list->dirty = false;
+
+    host.table.entryClearPlayed();
+    EXPECT_EQ(items[0]->_playedDates.size(), 1) << "the play counted a minute ago is taken back";
+    EXPECT_EQ(items[1]->_playedDates.size(), 2);
+    EXPECT_FALSE(host.list->dirty);
+
+    host.table.entryClearPlayed();
+    EXPECT_EQ(items[0]->_playedDates.size(), 1) << "a play ten days old stays";
+
+    host.table.entryClearAll();
+    EXPECT_TRUE(items[0]->currentTimeRangeSet->ranges.empty());
+    EXPECT_TRUE(items[0]->_zeros.isEmpty());
+    EXPECT_FALSE(items[1]->currentTimeRangeSet->ranges.empty());
+    EXPECT_EQ(items[1]->_zeros.size(), 1);
+    EXPECT_TRUE(host.list->dirty);
+    EXPECT_EQ(host.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
+}
+
+TEST_F(PlaylistTable, ViewCommandsUseTheCurrentEntry)
+{
+    host.setEntries({"/music/French/L1.mp3", "/music/French/L2.mp3"});
+    host.table.refreshTable();
+    host.table.entryViewNotes();
+    EXPECT_TRUE(host.openedInEditor.isEmpty()) << "without a current entry nothing opens";
+    host.table.entryViewInFinder();
+    EXPECT_EQ(host.revealed, "/music/French/L1.mp3") << "without a current entry, row 0";
+
+    host.table.selectRowAlone(1);
+    host.table.entryViewNotes();
+    EXPECT_EQ(host.openedInEditor, QUrl::fromLocalFile("/music/French/L2.txt"));
+    host.table.entryViewInFinder();
+    EXPECT_EQ(host.revealed, "/music/French/L2.mp3");
+}
+
+TEST(SplitCommonSuffix, KeepsWholePathComponents)
+{
+    struct Case {
+        QString a, b, prefixA, prefixB;
+    };
+    for (const Case &c : {Case{"/A/French/L1.mp3", "/B/Audio/French/L1.mp3", "/A", "/B/Audio"},
+                          Case{"/A1/x.mp3", "/B1/x.mp3", "/A1", "/B1"},
+                          Case{"/A/L1.mp3", "/A/L2.mp3", "/A/L1.mp3", "/A/L2.mp3"},
+                          Case{"/A/x.mp3", "/A/x.mp3", "", ""}}) {
+        const auto [a, b] = PlaylistTableController::splitCommonSuffix(c.a, c.b);
+        EXPECT_EQ(a, c.prefixA) << c.a.toStdString();
+        EXPECT_EQ(b, c.prefixB) << c.a.toStdString();
+    }
+}
+
+TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
+{
+    struct Case {
+        const char *name;
+        QStringList others;
+        QString newPath;
+        bool answer;
+        QStringList questions;
+        QStringList expected; // paths of `others` afterwards
+    };
+    const QList<Case> cases{
+        {"several", {"/A/French/L2.mp3", "/A/German/L3.mp3", "/C/L4.mp3"}, "/B/French/L1.mp3", true,
+         {"Move all 2 other entries?"}, {"/B/French/L2.mp3", "/B/German/L3.mp3", "/C/L4.mp3"}},
+        {"one", {"/A/French/L2.mp3"}, "/B/French/L1.mp3", true, {"Move other entry?"}, {"/B/French/L2.mp3"}},
+        {"declined", {"/A/French/L2.mp3"}, "/B/French/L1.mp3", false, {"Move other entry?"}, {"/A/French/L2.mp3"}},
+        {"a folder whose name only begins alike", {"/AB/French/L2.mp3", "/A/L5.mp3"}, "/B/French/L1.mp3", true,
+         {"Move other entry?"}, {"/AB/French/L2.mp3", "/B/L5.mp3"}},
+        {"renamed in its folder", {"/A/French/L10.mp3"}, "/A/French/L2.mp3", true, {}, {"/A/French/L10.mp3"}},
+    };
+    for (const Case &c : cases) {
+        host.setEntries(QStringList{"/A/French/L1.mp3"} + c.others);
+        host.table.refreshTable();
+        host.table.selectRowAlone(0);
+        host.questions.clear();
+        host.answer = c.answer;
+        host.list->dirty = false;
+
+        host.table.entryMovedTo(QUrl::fromLocalFile(c.newPath));
+
+        EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), c.newPath) << c.name;
+        EXPECT_TRUE(host.list->dirty) << c.name;
+        EXPECT_EQ(host.questions, c.questions) << c.name;
+        QStringList others;
+        for (qsizetype i = 1; i < host.list->items().size(); ++i)
+            others.append(host.list->items()[i]->url().toLocalFile());
+        EXPECT_EQ(others, c.expected) << c.name;
+        EXPECT_EQ(host.currentTitle(), QFileInfo(c.newPath).completeBaseName()) << c.name;
+    }
+}
+
+TEST_F(PlaylistTable, RevealRowCentresARowOutOfView)
+{
+    QStringList paths;
+    for (int i = 0; i < 60; ++i)
+        paths.append(QStringLiteral("/a/%1.mp3").arg(i));
+    host.setEntries(paths);
+    host.mainWindow.resize(400, 200);
+    host.view.resize(400, 200);
+    host.mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
+    host.table.refreshTable();
+
+    host.table.selectRowAlone(40);
+    const int middle = host.view.rowViewportPosition(40) + host.view.rowHeight(40) / 2;
+    EXPECT_NEAR(middle, host.view.viewport()->height() / 2, host.view.rowHeight(40));
+
+    const int scrolled = host.view.verticalScrollBar()->value();
+    host.table.selectRowAlone(41);
+    EXPECT_EQ(host.view.verticalScrollBar()->value(), scrolled) << "a row in view does not scroll";
+}
+
+TEST_F(PlaylistTable, SelectionMakesTheSmallestRowCurrentOnceEvenWhenSelectingRefreshes)
+{
+    host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3"});
+    host.refreshWhenSelecting = true; // as the main controller does when a checkmark was cleared
+    host.table.refreshTable();
+    host.selectedEntries.clear();
+
+    host.view.selectionModel()->select(QItemSelection(host.table.model().index(1, 0), host.table.model().index(2, 5)),
+                                       QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(host.selectedEntries, QList<qsizetype>{1});
+    EXPECT_EQ(host.currentTitle(), "1");
+
+    host.selectedEntries.clear();
+    host.view.clearSelection();
+    EXPECT_TRUE(host.selectedEntries.isEmpty()) << "an empty selection does nothing";
+    EXPECT_EQ(host.currentTitle(), "1");
+}
