@@ -327,7 +327,7 @@ void MainViewController::selectEntry(qsizetype index)
     }
     _playlist->currentEntry = next;
     if (next)
-        next->_cachedDuration.reset();
+        next->forgetDuration();
     _player.loadEntry(next);
     const float volume = _volume > 0 ? std::min(_volume, 1.0f) : 0.0f;
     _player.setVolume(volume);

@@ -56,6 +56,7 @@ void PlaylistEntry::setUrl(const QUrl &url)
 {
     _url = url;
     _urlText.clear();
+    _durationUnknown = false;
     urlChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -90,11 +91,21 @@ std::optional<double> PlaylistEntry::duration()
 {
     if (_cachedDuration)
         return _cachedDuration;
-    const Result<double> probed = media::probeDurationSeconds(url().toLocalFile());
-    if (!probed)
+    if (_durationUnknown)
         return std::nullopt;
+    const Result<double> probed = media::probeDurationSeconds(url().toLocalFile());
+    if (!probed) {
+        _durationUnknown = true;
+        return std::nullopt;
+    }
     _cachedDuration = *probed;
     return _cachedDuration;
+}
+
+void PlaylistEntry::forgetDuration()
+{
+    _cachedDuration.reset();
+    _durationUnknown = false;
 }
 
 std::optional<qint64> PlaylistEntry::ageSeconds() const

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] QString directory() const;             // with the directory prefix in force
     [[nodiscard]] QString directory(const QString &prefix) const;
     [[nodiscard]] std::optional<double> duration();     // opens the file once when not cached
+    // Makes the next duration() measure the file again, also after a failed measurement.
+    void forgetDuration();
     [[nodiscard]] std::optional<qint64> ageSeconds() const;
     [[nodiscard]] std::optional<qint64> ageSeconds(const ReferenceDate &now) const;
     [[nodiscard]] double playedFraction(const TimeRangeSet &set);
@@ -94,6 +96,9 @@ private:
 
     mutable std::optional<QUrl> _url;
     QString _urlText; // the stored text of _url while it is unchanged
+    // The file could not be measured: displays ask for the duration ten times a second, and a
+    // file that is not audio must not be opened that often.
+    bool _durationUnknown = false;
     std::unique_ptr<TextNoteSet> _noteSet;
 };
 

@@ -128,6 +128,12 @@ TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
     auto unknown = entryAt(path, std::nullopt);
     EXPECT_FALSE(unknown->duration().has_value());
     EXPECT_EQ(unknown->playedFraction(unknown->ensureCurrentTimeRangeSet()), 0.0);
+
+    // A failed measurement is not repeated on every ask; forgetDuration measures again.
+    ASSERT_FALSE(test::makeTone(path, 1.0).isEmpty());
+    EXPECT_FALSE(unknown->duration().has_value());
+    unknown->forgetDuration();
+    EXPECT_NEAR(unknown->duration().value_or(0), 1.0, 0.001);
 }
 
 TEST(PlaylistEntry, CheckmarkClearsPlayedSinceHistory)
