@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -28,6 +29,10 @@ static void loadApplicationResources()
 
 namespace listra {
 
+namespace {
+const QString geometryKey = QStringLiteral("mainWindowGeometry");
+}
+
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new MainViewController(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -41,6 +46,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new M
     });
     connect(_controller, &MainViewController::filesViewExpandedChanged, this, [this] { numberWindowMenu(); });
     resize(1100, 760);
+    restoreGeometry(QSettings().value(geometryKey).toByteArray());
     _controller->updateWindowTitle();
 }
 
@@ -216,6 +222,7 @@ void MainWindow::numberWindowMenu()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (_closeApproved) {
+        QSettings().setValue(geometryKey, saveGeometry());
         event->accept();
         if (_quit)
             _quit();
