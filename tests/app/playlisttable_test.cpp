@@ -15,12 +15,6 @@
 
 #include <gtest/gtest.h>
 
-// Readable failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 using namespace listra;
 using listra::test::TableTestHost;
 

@@ -1,0 +1,132 @@
+#include "app/playlisttablemodel.h"
+#include "tests/app/tabletesthost.h"
+#include "tests/support/testsupport.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+// Runs before main() creates the application: the test's windows go to the X server of the
+// test services, where a drag reads real pointer events. Without it the test is skipped, and the
+// application must still start, so it then stays offscreen.
+const bool onTestDisplay = [] {
+    const QByteArray display = qgetenv("LISTRA_TEST_DISPLAY");
+    if (display.isEmpty())
+        return false;
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}();
+
+// The pointer of the X server, moved and pressed as a user would (XTest, defined below).
+class FakePointer {
+public:
+    FakePointer();
+    ~FakePointer();
+    FakePointer(const FakePointer &) = delete;
+    FakePointer &operator=(const FakePointer &) = delete;
+    [[nodiscard]] bool isOpen() const { return _display != nullptr; }
+    void moveTo(QPoint global);
+    void setButtonDown(bool down);
+
+private:
+    void *_display = nullptr;
+};
+
+} // namespace
+
+TEST(TableDrag, RowsDraggedWithTheMouseAreMovedInsteadOfRemoved)
+{
+    if (!onTestDisplay)
+        GTEST_SKIP() << "LISTRA_TEST_DISPLAY is not set";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    FakePointer pointer;
+    ASSERT_TRUE(pointer.isOpen());
+
+    test::TableTestHost host;
+    auto *layout = new QVBoxLayout(&host.mainWindow);
+    layout->addWidget(&host.view);
+    host.mainWindow.setGeometry(40, 40, 600, 320);
+    host.setEntries({"/a/A.mp3", "/a/B.mp3", "/a/C.mp3", "/a/D.mp3"});
+    host.table.setUpTable();
+    host.mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
+    host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
+                                       QItemSelectionModel::ClearAndSelect);
+
+    PlaylistTableView &view = host.view;
+    const int x = view.viewport()->width() / 3;
+    const QPoint start = view.viewport()->mapToGlobal(QPoint(x, view.rowViewportPosition(0) + view.rowHeight(0) / 2));
+    // Just below the top edge of row 3: between rows 2 and 3.
+    const QPoint end = view.viewport()->mapToGlobal(QPoint(x, view.rowViewportPosition(3) + 1));
+
+    pointer.moveTo(start);
+    ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == start; }));
+    pointer.setButtonDown(true);
+    QTest::qWait(100);
+
+    // QDrag::exec runs its own event loop once the pointer has moved far enough, so the rest of
+    // the gesture is played from a timer that keeps firing inside that loop.
+    constexpr int steps = 24;
+    int step = 0;
+    bool released = false;
+    QTimer gesture;
+    gesture.setInterval(25);
+    QObject::connect(&gesture, &QTimer::timeout, [&] {
+        ++step;
+        if (step <= steps) {
+            pointer.moveTo(start + (end - start) * step / steps);
+        } else if (step == steps + 4) {
+            pointer.setButtonDown(false);
+            released = true;
+            gesture.stop();
+        }
+    });
+    gesture.start();
+    ASSERT_TRUE(test::waitUntil([&] { return released; }, 10000));
+    EXPECT_TRUE(test::waitUntil([&] { return host.titles() == QStringList{"C", "A", "B", "D"}; }, 5000))
+        << host.titles().join(',').toStdString();
+    QTest::qWait(200); // whatever the drag does after the drop has happened by now
+
+    EXPECT_EQ(host.titles(), (QStringList{"C", "A", "B", "D"})) << "every entry once, in the moved order";
+    EXPECT_EQ(host.table.model().rowCount(), 4);
+    EXPECT_EQ(host.currentTitle(), "A");
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
+}
+
+// Xlib defines macros (Status, None, Bool, ...) that clash with names above, so it comes last.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+FakePointer::FakePointer() : _display(XOpenDisplay(nullptr)) {}
+
+FakePointer::~FakePointer()
+{
+    if (_display)
+        XCloseDisplay(static_cast<Display *>(_display));
+}
+
+void FakePointer::moveTo(QPoint global)
+{
+    auto *display = static_cast<Display *>(_display);
+    XTestFakeMotionEvent(display, -1, global.x(), global.y(), CurrentTime);
+    XFlush(display);
+}
+
+void FakePointer::setButtonDown(bool down)
+{
+    auto *display = static_cast<Display *>(_display);
+    XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+    XFlush(display);
+}
+
+} // namespace
