@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSlider>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -125,11 +126,8 @@ void MainWindow::buildMenus()
         {"zeroAction", TransportCommand::zero, {QKeySequence(Qt::Key_Z)}},
         {"volumeUpAction", TransportCommand::volumeUp, {QKeySequence(Qt::Key_Up)}},
         {"volumeDownAction", TransportCommand::volumeDown, {QKeySequence(Qt::Key_Down)}},
-        // With Alt held, faster and slower go back to normal speed.
-        {"fasterAction", TransportCommand::faster,
-         {QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::ALT | Qt::Key_BracketRight)}},
-        {"slowerAction", TransportCommand::slower,
-         {QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_BracketLeft)}},
+        {"fasterAction", TransportCommand::faster, {QKeySequence(Qt::Key_BracketRight)}},
+        {"slowerAction", TransportCommand::slower, {QKeySequence(Qt::Key_BracketLeft)}},
     };
     for (const Command &command : commands) {
         QAction *source = transport->action(command.command);
@@ -142,6 +140,14 @@ void MainWindow::buildMenus()
             || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown)
             playback->addSeparator();
     }
+    // Faster or slower with Alt held: the key combination itself says so, whatever the window
+    // system reports about the modifier state by the time the command runs.
+    addCommand(playback, QStringLiteral("normalSpeedAction"), tr("Normal Speed"),
+               {QKeySequence(Qt::ALT | Qt::Key_BracketRight), QKeySequence(Qt::ALT | Qt::Key_BracketLeft)},
+               [transport] {
+                   transport->rateSlider()->setValue(TransportViewController::normalRate);
+                   transport->rateSliderChanged();
+               });
     addCommand(playback, QStringLiteral("noteAction"), tr("&Note"), {QKeySequence(Qt::Key_N)},
                [c] { c->focusNoteField(); });
 

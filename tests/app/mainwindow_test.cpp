@@ -178,9 +178,25 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly));
         EXPECT_TRUE(notesFile.readAll().contains("zero at the start"));
 
-        w.run("fasterAction");
-        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 46);
+        // The keys themselves, as the user presses them.
+        w.controller().setFocus();
+        QTest::keyClick(&w.window, Qt::Key_BracketRight);
+        QTest::keyClick(&w.window, Qt::Key_BracketRight);
+        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 47);
+        EXPECT_FLOAT_EQ(w.player().rate(), 47.0f / 45.0f);
+        QTest::keyClick(&w.window, Qt::Key_BracketLeft, Qt::AltModifier);
+        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 45);
+        QTest::keyClick(&w.window, Qt::Key_BracketRight);
         EXPECT_FLOAT_EQ(w.player().rate(), 46.0f / 45.0f);
+        const double before = w.player().time();
+        QTest::keyClick(&w.window, Qt::Key_Left, Qt::ShiftModifier);
+        EXPECT_NEAR(w.player().time(), std::max(0.0, before - 3.0), 1e-9);
+        QTest::keyClick(&w.window, Qt::Key_Right);
+        QTest::keyClick(&w.window, Qt::Key_Right);
+        QTest::keyClick(&w.window, Qt::Key_Right);
+        EXPECT_NEAR(w.player().time(), std::max(0.0, before - 3.0) + 3.0, 1e-9);
+        QTest::keyClick(&w.window, Qt::Key_R);
+        EXPECT_NEAR(w.player().time(), pausedAt, 1e-9);
 
         // An untitled session asks where to go at quit.
         EXPECT_TRUE(w.playlist().dirty);
