@@ -80,10 +80,10 @@ void PlaylistTableController::addEntryAction(const QString &title, void (Playlis
 
 // Refreshing
 
-void PlaylistTableController::reloadTable()
+void PlaylistTableController::reloadTable(bool keepSelection)
 {
     // A model reset forgets the selection; the table keeps its selected row numbers instead.
-    const QList<qsizetype> selected = _view.selectedRowNumbers();
+    const QList<qsizetype> selected = keepSelection ? _view.selectedRowNumbers() : QList<qsizetype>();
     _model->reloadHeader();
     _model->reloadAll();
     QList<qsizetype> kept;
@@ -109,7 +109,9 @@ void PlaylistTableController::refreshTable()
 
 void PlaylistTableController::refreshTableSelecting(const QList<PlaylistEntryPtr> &entries)
 {
-    reloadTable();
+    // The old selection is not kept: were it already the new one, selecting would change
+    // nothing, and the entries would not become current.
+    reloadTable(false);
     QList<qsizetype> rows;
     for (const PlaylistEntryPtr &entry : entries) {
         const qsizetype row = entry ? rowOf(*entry) : -1;

@@ -79,8 +79,8 @@ public:
 
 private:
     [[nodiscard]] Playlist &playlist() const;
-    // Reloads every row, keeping the selected row numbers as they were.
-    void reloadTable();
+    // Reloads every row, keeping the selected row numbers as they were unless told not to.
+    void reloadTable(bool keepSelection = true);
     void setSelection(const QList<qsizetype> &rows);
     void callSelectEntry(qsizetype row);
     void selectRowAndEntry(qsizetype row);

@@ -456,3 +456,19 @@ TEST_F(PlaylistTable, SelectionMakesTheSmallestRowCurrentOnceEvenWhenSelectingRe
     EXPECT_TRUE(host.selectedEntries.isEmpty()) << "an empty selection does nothing";
     EXPECT_EQ(host.currentTitle(), "1");
 }
+
+TEST_F(PlaylistTable, RefreshSelectingMakesTheEntryCurrentWhenItsRowWasAlreadySelected)
+{
+    host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3", "/a/4.mp3"});
+    host.table.refreshTable();
+    host.table.selectRowAlone(1);
+    host.view.selectionModel()->select(QItemSelection(host.table.model().index(2, 0), host.table.model().index(3, 5)),
+                                       QItemSelectionModel::ClearAndSelect);
+    const PlaylistEntryPtr following = host.list->items()[4];
+    host.list->mutableItems().remove(2, 2); // rows 2 and 3 removed; "4" is now at row 2
+
+    host.table.refreshTableSelecting({following});
+
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{2});
+    EXPECT_EQ(host.currentTitle(), "4");
+}
