@@ -21,7 +21,7 @@ namespace listra {
 namespace {
 
 // The share of the width each column gets when the table first appears.
-constexpr std::array<double, PlaylistTableModel::ColumnCount> initialColumnShares{0.30, 0.40, 0.08, 0.10, 0.06, 0.06};
+constexpr std::array<double, PlaylistTableModel::ColumnCount> initialColumnShares{0.28, 0.38, 0.09, 0.11, 0.08, 0.06};
 constexpr int minimumColumnWidth = 24;
 constexpr int dragScrollIntervalMs = 50;
 
