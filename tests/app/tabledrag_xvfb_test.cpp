@@ -53,10 +53,12 @@ TEST(TableDrag, RowsDraggedWithTheMouseAreMovedInsteadOfRemoved)
     test::TableTestHost host;
     auto *layout = new QVBoxLayout(&host.mainWindow);
     layout->addWidget(&host.view);
-    host.mainWindow.setGeometry(40, 40, 600, 320);
+    // Away from the corner where other tests' windows appear, and on top of them.
+    host.mainWindow.setGeometry(760, 520, 600, 320);
     host.setEntries({"/a/A.mp3", "/a/B.mp3", "/a/C.mp3", "/a/D.mp3"});
     host.table.setUpTable();
     host.mainWindow.show();
+    host.mainWindow.raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
     host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
                                        QItemSelectionModel::ClearAndSelect);
