@@ -324,6 +324,7 @@ void MainViewController::selectEntry(qsizetype index)
         _logger.logEntry(*old);
         old->finishListening();
         _table->reloadEntryRow(*old);
+        scheduleSessionWrite();
     }
     _playlist->currentEntry = next;
     if (next)

@@ -163,7 +163,10 @@ private:
     void refreshTable();
     void reportError(const QString &message);
     // Saves the session file; on failure tells the user and keeps `dirty`.
-    bool writeSession(const QUrl &url);
+    bool writeSession(const QUrl &url, bool quietly = false);
+    // A finished listening (a played date, the stretches heard) reaches the named session's
+    // file soon after, not only when a file plays to its end or at quit.
+    void scheduleSessionWrite();
     void showMissingLastSession(const QString &path);
     void setPlaylist(PlaylistPtr playlist);
     void applyRecordingCheckpoint();
@@ -192,6 +195,7 @@ private:
     std::optional<QuitChoice> _quitChoice;
     QString _lastSaveError;
     QTimer *_waveformResize = nullptr;
+    QTimer *_sessionWrite = nullptr;
     struct RowCache {
         qsizetype row = -1;
         const PlaylistEntry *current = nullptr;

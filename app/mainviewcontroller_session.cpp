@@ -45,15 +45,40 @@ void MainViewController::saveState()
         _statusBar->showMessage(tr("The listening position could not be saved: %1").arg(saved.errorMessage()));
 }
 
-bool MainViewController::writeSession(const QUrl &url)
+bool MainViewController::writeSession(const QUrl &url, bool quietly)
 {
+    if (_sessionWrite)
+        _sessionWrite->stop();
     const QString path = url.toLocalFile();
     const Status saved = _playlist->save(path);
     if (saved)
         return true;
     _lastSaveError = saved.errorMessage();
-    reportError(tr("The session “%1” could not be saved: %2").arg(path, saved.errorMessage()));
+    const QString message = tr("The session “%1” could not be saved: %2").arg(path, saved.errorMessage());
+    if (quietly && _statusBar)
+        _statusBar->showMessage(message);
+    else
+        reportError(message);
     return false;
+}
+
+void MainViewController::scheduleSessionWrite()
+{
+    if (!_sessionURL)
+        return;
+    if (!_sessionWrite) {
+        _sessionWrite = new QTimer(this);
+        _sessionWrite->setSingleShot(true);
+        // Stepping through rows finishes many listenings; one write follows them.
+        _sessionWrite->setInterval(2000);
+        connect(_sessionWrite, &QTimer::timeout, this, [this] {
+            if (!_sessionURL)
+                return;
+            _playlist->currentTime = _player.time();
+            writeSession(*_sessionURL, true);
+        });
+    }
+    _sessionWrite->start();
 }
 
 void MainViewController::saveSessionThen(std::function<void()> continuation)

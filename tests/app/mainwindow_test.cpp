@@ -248,6 +248,26 @@ TEST_F(MainWindowTest, QuittingACleanSessionKeepsTheListeningSinceTheLastSave)
     EXPECT_NEAR(w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end, stoppedAt, 1e-6);
 }
 
+TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
+{
+    const QString session = media->filePath("soon.listra");
+    Window w;
+    addLessons(w);
+    w.run("saveAsSessionAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(session); }));
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 1.0; }, 8000));
+    w.select({1});
+    ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    // Nothing else saves: no file ended and nobody quits.
+    const auto heardInFile = [&] {
+        Result<PlaylistPtr> stored = Playlist::load(session);
+        return stored && !(*stored)->items()[0]->prevTimeRangeSet->ranges.empty();
+    };
+    EXPECT_TRUE(test::waitUntil(heardInFile, 6000));
+}
+
 TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFinishedOne)
 {
     Window w;
