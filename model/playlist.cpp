@@ -117,18 +117,52 @@ QString Playlist::ageText(const PlaylistEntry &entry, const ReferenceDate &now) 
     return QString::number(static_cast<qint64>(value));
 }
 
-qsizetype Playlist::indexOfUrl(const QUrl &url) const
+PlaylistEntry *Playlist::entryWithUrl(const QUrl &url) const
 {
+    const quint64 urlChanges = PlaylistEntry::urlChangeCount();
+    if (!_urlIndexValid || _urlIndexUrlChanges != urlChanges) {
+        _urlIndex.clear();
+        _urlIndex.reserve(_items.size());
+        _urlIndexUnique = true;
+        for (const PlaylistEntryPtr &entry : _items) {
+            PlaylistEntry *&slot = _urlIndex[entry->url()];
+            if (slot) {
+                _urlIndexUnique = false;
+                break;
+            }
+            slot = entry.get();
+        }
+        _urlIndexValid = true;
+        _urlIndexUrlChanges = urlChanges;
+    }
+    if (!_urlIndexUnique) {
+        const qsizetype index = std::find_if(_items.cbegin(), _items.cend(),
+                                             [&](const PlaylistEntryPtr &entry) { return entry->url() == url; })
+                                - _items.cbegin();
+        return index < _items.size() ? _items[index].get() : nullptr;
+    }
+    return _urlIndex.value(url, nullptr);
+}
+
+qsizetype Playlist::indexOfEntry(const PlaylistEntry *entry) const
+{
+    if (!entry)
+        return -1;
     for (qsizetype i = 0; i < _items.size(); ++i) {
-        if (_items[i]->url() == url)
+        if (_items[i].get() == entry)
             return i;
     }
     return -1;
 }
 
+qsizetype Playlist::indexOfUrl(const QUrl &url) const
+{
+    return indexOfEntry(entryWithUrl(url));
+}
+
 void Playlist::add(const QUrl &url, const PlaylistEntry *before)
 {
-    addEntry(url, indexOfUrl(url) >= 0 ? nullptr : PlaylistEntry::create(url), before);
+    addEntry(url, entryWithUrl(url) ? nullptr : PlaylistEntry::create(url), before);
 }
 
 void Playlist::addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before)
@@ -149,8 +183,17 @@ void Playlist::addEntry(const QUrl &url, PlaylistEntryPtr probed, const Playlist
         if (beforeIndex >= 0)
             at = beforeIndex;
     }
+    // The URL index stays right: a moved entry keeps its URL, and a new one is recorded unless
+    // its URL is already taken, which leaves the first entry with it in charge.
+    if (existing < 0 && _urlIndexValid && _urlIndexUnique) {
+        PlaylistEntry *&slot = _urlIndex[entry->url()];
+        if (slot)
+            _urlIndexUnique = false;
+        else
+            slot = entry.get();
+    }
     _items.insert(at, std::move(entry));
-    itemsChanged();
+    _filterValid = false;
     dirty = true;
 }
 

@@ -4,6 +4,7 @@
 #include "model/ageunits.h"
 #include "model/playlistentry.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -75,7 +76,14 @@ public:
     bool moveToHistoryIfCompleted(qsizetype index);
 
 private:
-    void itemsChanged() { _filterValid = false; }
+    void itemsChanged()
+    {
+        _filterValid = false;
+        _urlIndexValid = false;
+    }
+    // The entry with the URL through the index below; null when there is none.
+    [[nodiscard]] PlaylistEntry *entryWithUrl(const QUrl &url) const;
+    [[nodiscard]] qsizetype indexOfEntry(const PlaylistEntry *entry) const;
 
     QList<PlaylistEntryPtr> _items;
     QString _filterText;
@@ -83,6 +91,14 @@ private:
     mutable QList<PlaylistEntryPtr> _filtered;
     mutable bool _filterValid = false;
     mutable quint64 _filterUrlChanges = 0;
+
+    // URL -> entry, so that adding a folder to a long session does not compare every URL of
+    // the session for every file. Rebuilt after any change it was not told about; not used
+    // when two entries share a URL (then the first one counts, which the scan finds).
+    mutable QHash<QUrl, PlaylistEntry *> _urlIndex;
+    mutable bool _urlIndexValid = false;
+    mutable bool _urlIndexUnique = false;
+    mutable quint64 _urlIndexUrlChanges = 0;
 };
 
 using PlaylistPtr = std::shared_ptr<Playlist>;

@@ -1,6 +1,7 @@
 // Measurements of the application's session work that need no window:
-//   listra-appbench add FOLDER            adds every file below FOLDER to an empty session
-//                                         (prints: entries N, stall_ms MAX, wall S)
+//   listra-appbench add FOLDER [SESSION]  adds every file below FOLDER to an empty session, or
+//                                         to the one in SESSION (prints: entries N, stall_ms
+//                                         MAX, wall S, main_cpu_s S)
 //   listra-appbench state SESSION INDEX   writes the state file that restores SESSION at INDEX
 #include "app/fileadder.h"
 #include "model/appstate.h"
@@ -11,14 +12,31 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace listra;
 
 namespace {
 
-int add(const QString &folder)
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+int add(const QString &folder, const QString &sessionPath)
 {
     Playlist playlist;
+    if (!sessionPath.isEmpty()) {
+        Result<PlaylistPtr> loaded = Playlist::load(sessionPath);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", qPrintable(loaded.errorMessage()));
+            return 1;
+        }
+        playlist.setItems((*loaded)->items());
+    }
+    const qsizetype before = playlist.items().size();
     FileAdder adder({QUrl::fromLocalFile(folder)});
     QObject::connect(&adder, &FileAdder::entryReady,
                      [&](const QUrl &url, const PlaylistEntryPtr &probed) { playlist.addEntry(url, probed); });
@@ -35,12 +53,15 @@ int add(const QString &folder)
 
     QElapsedTimer wall;
     wall.start();
+    const double cpuBefore = threadCpuSeconds();
     sinceBeat.start();
     beat.start();
     adder.start();
     QCoreApplication::exec();
-    std::printf("entries %lld\nstall_ms %lld\nwall %.6f\n", static_cast<long long>(playlist.items().size()),
-                static_cast<long long>(longestStallMs), double(wall.nsecsElapsed()) / 1e9);
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    std::printf("entries %lld\nstall_ms %lld\nwall %.6f\nmain_cpu_s %.6f\n",
+                static_cast<long long>(playlist.items().size() - before), static_cast<long long>(longestStallMs),
+                double(wall.nsecsElapsed()) / 1e9, cpu);
     return 0;
 }
 
@@ -63,10 +84,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("add"))
-        return add(args[2]);
+    if ((args.size() == 3 || args.size() == 4) && args[1] == QLatin1String("add"))
+        return add(args[2], args.value(3));
     if (args.size() == 4 && args[1] == QLatin1String("state"))
         return state(args[2], args[3].toLongLong());
-    std::fprintf(stderr, "usage: listra-appbench add FOLDER | state SESSION INDEX\n");
+    std::fprintf(stderr, "usage: listra-appbench add FOLDER [SESSION] | state SESSION INDEX\n");
     return 2;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace listra;
 
 namespace {
@@ -93,6 +95,43 @@ TEST(Playlist, AddMovesAnExistingEntryAndKeepsItsRecord)
     p.add(QUrl::fromLocalFile("/nonexistent/file.mp3"));
     EXPECT_EQ(p.items().size(), 3);
     EXPECT_FALSE(p.dirty);
+}
+
+// The lookup by URL is indexed; after every kind of change it must answer what a walk through
+// the list answers: the first entry with the URL.
+TEST(Playlist, UrlLookupFollowsEveryChangeOfTheList)
+{
+    Playlist p = playlistOf({"A.mp3", "B.mp3", "C.mp3"});
+    const auto url = [](const char *name) { return QUrl::fromLocalFile(QStringLiteral("/m/") + name); };
+    const auto probed = [](const char *name) { return entry(QStringLiteral("/m/") + name); };
+    const PlaylistEntryPtr duplicateOfB = probed("B.mp3");
+    struct Step {
+        const char *what;
+        std::function<void()> change;
+    };
+    const QList<Step> steps{
+        {"a new entry", [&] { p.addEntry(url("D.mp3"), probed("D.mp3")); }},
+        {"a move in front of another", [&] { p.addEntry(url("D.mp3"), nullptr, p.items()[0].get()); }},
+        {"an entry added before itself", [&] { p.addEntry(url("A.mp3"), probed("A.mp3"), p.items()[1].get()); }},
+        {"a sort", [&] { p.sortByTitle(); }},
+        {"a file moved", [&] { p.items()[1]->setUrl(url("E.mp3")); }},
+        {"a removal from outside", [&] { p.mutableItems().removeAt(0); }},
+        {"two entries with one URL", [&] { p.mutableItems().append(duplicateOfB); }},
+        {"the first of them moved", [&] { p.addEntry(url("B.mp3"), nullptr); }},
+        {"rows dragged", [&] { p.moveRows({0}, 3); }},
+        {"a new list", [&] { p.setItems({probed("F.mp3"), probed("A.mp3")}); }},
+        {"an entry with a taken URL", [&] { p.addEntry(url("G.mp3"), probed("F.mp3")); }},
+        {"cleared", [&] { p.clear(); }},
+    };
+    for (const Step &step : steps) {
+        step.change();
+        for (const char *name : {"A.mp3", "B.mp3", "C.mp3", "D.mp3", "E.mp3", "F.mp3", "G.mp3"}) {
+            qsizetype walked = -1;
+            for (qsizetype i = 0; i < p.items().size() && walked < 0; ++i)
+                walked = p.items()[i]->url() == url(name) ? i : -1;
+            EXPECT_EQ(p.indexOfUrl(url(name)), walked) << "after " << step.what << ": " << name;
+        }
+    }
 }
 
 TEST(Playlist, MoveRowsAndSorts)
