@@ -15,6 +15,8 @@ AddProgressDialog::AddProgressDialog(FileAdder &adder, QWidget *window)
     setAutoReset(false);
     setAutoClose(false);
     connect(this, &QProgressDialog::canceled, &adder, &FileAdder::cancel);
+    // Escape closes the sheet without the Cancel button; it means the same.
+    connect(this, &QDialog::rejected, &adder, &FileAdder::cancel);
     connect(&adder, &FileAdder::progress, this, [this](qsizetype done, qsizetype total) {
         constexpr qsizetype most = std::numeric_limits<int>::max();
         setMaximum(int(std::min(total, most)));

@@ -1,9 +1,15 @@
+#include "app/addprogressdialog.h"
 #include "app/fileadder.h"
 #include "model/playlist.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -176,6 +182,34 @@ TEST_F(FileAdderTest, DeletingTheAdderFromItsOwnHandlerStopsItCleanly)
     ASSERT_TRUE(test::waitUntil([&] { return entries >= 3; }, 30000));
     EXPECT_FALSE(test::waitUntil([&] { return entries > 3; }, 300));
     EXPECT_EQ(playlist.items().size(), 2);
+}
+
+TEST_F(FileAdderTest, TheProgressSheetsCancelOrEscapeStopsTheAdderAndTheSheetGoes)
+{
+    for (int i = 0; i < 40; ++i)
+        copyTone(QStringLiteral("many/%1.wav").arg(i, 3, 10, QLatin1Char('0')));
+    const QList<std::pair<const char *, std::function<void(AddProgressDialog &)>>> ways{
+        {"Cancel", [](AddProgressDialog &sheet) { sheet.findChild<QPushButton *>()->click(); }},
+        {"Escape", [](AddProgressDialog &sheet) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&sheet, &escape);
+         }},
+    };
+    for (const auto &[name, stop] : ways) {
+        SCOPED_TRACE(name);
+        QWidget window;
+        Playlist playlist;
+        FileAdder adder({url(QStringLiteral("many"))});
+        QPointer<AddProgressDialog> sheet = new AddProgressDialog(adder, &window);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        const AddRun run = addAll(playlist, adder, nullptr, [&] {
+            if (playlist.items().size() == 2 && sheet)
+                stop(*sheet);
+        });
+        EXPECT_TRUE(run.cancelled);
+        EXPECT_EQ(playlist.items().size(), 2);
+        EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+    }
 }
 
 // Runs in a child process: the files are made as the test's user, then, when that is root (whom
