@@ -3,7 +3,8 @@
 //                                               its current entry (prints: ticks, call_ms_mean,
 //                                               call_ms_p95, call_ms_max, thread_ms_per_tick)
 //   listra-windowbench memory SESSION SECONDS   plays the current entry of SESSION, then prints
-//                                               the peak resident size (hwm_kb)
+//                                               the peak resident size (hwm_kb) and what the
+//                                               resident pages are at the end
 #include "app/mainviewcontroller.h"
 #include "app/mainwindow.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -28,14 +30,15 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-long peakResidentKb()
+// A field of /proc/self/status in kB ("VmHWM", "RssAnon", "RssFile"), or -1.
+long statusKb(const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLong();
     }
     return -1;
 }
@@ -106,7 +109,9 @@ int memory(const QString &session, double seconds)
         std::fprintf(stderr, "playback stopped during the measurement\n");
         return 1;
     }
-    std::printf("hwm_kb %ld\n", peakResidentKb());
+    // Where the memory is at the end: mapped files (libraries, fonts) against the heap.
+    std::printf("hwm_kb %ld\nrss_file_kb %ld\nrss_anon_kb %ld\nheap_in_use_kb %zu\n", statusKb("VmHWM"),
+                statusKb("RssFile"), statusKb("RssAnon"), (mallinfo2().uordblks + mallinfo2().hblkhd) / 1024);
     return 0;
 }
 
