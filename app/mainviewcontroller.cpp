@@ -48,6 +48,7 @@ namespace {
 constexpr int tickMilliseconds = 100;
 // While sound runs, the state file (and with it the current listening) is written this often.
 constexpr int checkpointTicks = 300;
+constexpr double parallelWaveformSeconds = 15 * 60;
 
 } // namespace
 
@@ -501,6 +502,12 @@ void MainViewController::refreshWaveform()
     if (size.width() <= 0 || size.height() <= 0)
         return;
     const QColor color = palette().color(QPalette::Highlight);
+    // One core reads a lesson in well under a second; only long recordings are worth the
+    // memory of a decoder per core.
+    const std::optional<double> seconds = entry->duration();
+    const SamplesExtractor::Mode mode = seconds && *seconds >= parallelWaveformSeconds
+                                            ? SamplesExtractor::Mode::Parallel
+                                            : SamplesExtractor::Mode::Sequential;
     QPointer<MainViewController> self(this);
     SamplesExtractor::extractSamples(
         entry->url().toLocalFile(), std::nullopt, size.width(),
@@ -514,7 +521,7 @@ void MainViewController::refreshWaveform()
         },
         [](const SamplesExtractorError &error, const std::optional<QString> &) {
             QTextStream(stdout) << error.description() << Qt::endl;
-        });
+        }, std::nullopt, mode);
 }
 
 void MainViewController::expandPressed()
