@@ -1,9 +1,11 @@
 #include "app/appdelegate.h"
 #include "app/environment.h"
 #include "app/mainwindow.h"
+#include "media/mediabackend.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -55,6 +57,8 @@ int main(int argc, char *argv[])
         window.installEventFilter(&quitAfterShow);
 
     window.show();
+    // The decoding libraries load on a worker once the window is up, ready when audio is needed.
+    QTimer::singleShot(500, &window, [] { QThreadPool::globalInstance()->start([] { listra::media::preloadMediaBackend(); }); });
     // Window systems without a window manager may never report the application active.
     QTimer::singleShot(0, &delegate, &listra::AppDelegate::applicationDidBecomeActive);
     return app.exec();

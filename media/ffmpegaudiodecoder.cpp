@@ -71,13 +71,6 @@ std::uint64_t layoutHash(const AVChannelLayout &layout)
 
 } // namespace
 
-Result<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const QString &localPath, SampleFormat format)
-{
-    auto decoder = FfmpegAudioDecoder::create(localPath, format);
-    if (!decoder)
-        return decoder.error();
-    return std::unique_ptr<AudioDecoder>(std::move(decoder).value());
-}
 
 FfmpegAudioDecoder::~FfmpegAudioDecoder()
 {

@@ -1,6 +1,6 @@
 #include "views/samplesextractor.h"
 
-#include "media/audiocontainer.h"
+#include "media/trackinfo.h"
 #include "media/audiodecoder.h"
 #include "views/levelreducer.h"
 
@@ -42,11 +42,11 @@ std::optional<SamplesExtractorError> checkBeforeReading(const QString &audioPath
 {
     if (audioPath.isEmpty())
         return SamplesExtractorError{SamplesExtractorError::Kind::assetNotFound, std::nullopt, {}};
-    auto container = media::AudioContainer::open(audioPath, media::AudioContainer::Tracks::Any);
-    if (!container)
-        return SamplesExtractorError{SamplesExtractorError::Kind::platformError, std::nullopt, container.errorMessage()};
-    if (!container.value()->hasAudio()) {
-        const QString type = container.value()->firstTrackMediaType();
+    auto tracks = media::describeTracks(audioPath);
+    if (!tracks)
+        return SamplesExtractorError{SamplesExtractorError::Kind::platformError, std::nullopt, tracks.errorMessage()};
+    if (!tracks.value().hasAudio) {
+        const QString type = tracks.value().firstTrackMediaType;
         return SamplesExtractorError{SamplesExtractorError::Kind::audioTrackMediaTypeMissMatch,
                                      type.isEmpty() ? std::nullopt : std::optional<QString>(type), {}};
     }

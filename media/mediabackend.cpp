@@ -1,0 +1,87 @@
+#include "media/mediabackend.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace listra::media {
+
+namespace {
+
+struct Loaded {
+    const MediaBackend *backend = nullptr;
+    QString error;
+};
+
+// Installed programs find the module beside them under lib/; programs in the build tree use
+// the one that was built with them.
+std::filesystem::path modulePath()
+{
+    std::error_code ignored;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
+    if (!exe.empty()) {
+        const std::filesystem::path installed =
+            exe.parent_path().parent_path() / LISTRA_MEDIA_MODULE_RELATIVE_DIR / LISTRA_MEDIA_MODULE_NAME;
+        if (std::filesystem::exists(installed, ignored))
+            return installed;
+    }
+    return std::filesystem::path(LISTRA_MEDIA_MODULE_BUILD_PATH);
+}
+
+Loaded load()
+{
+    const std::filesystem::path path = modulePath();
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return {nullptr, QStringLiteral("the audio decoding module could not be loaded: %1")
+                             .arg(QString::fromLocal8Bit(dlerror()))};
+    using Entry = const MediaBackend *(*)();
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "listra_media_backend"));
+    const MediaBackend *backend = entry ? entry() : nullptr;
+    if (!backend || backend->version != mediaBackendVersion)
+        return {nullptr, QStringLiteral("the audio decoding module %1 does not match this program")
+                             .arg(QString::fromStdString(path.string()))};
+    // Never closed: decoders made by it may live until the process ends.
+    return {backend, {}};
+}
+
+const Loaded &loaded()
+{
+    static const Loaded module = load();
+    return module;
+}
+
+} // namespace
+
+Result<const MediaBackend *> mediaBackend()
+{
+    const Loaded &module = loaded();
+    if (!module.backend)
+        return Error{module.error};
+    return module.backend;
+}
+
+void preloadMediaBackend()
+{
+    (void)loaded();
+}
+
+Result<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const QString &localPath, SampleFormat format)
+{
+    Result<const MediaBackend *> backend = mediaBackend();
+    if (!backend)
+        return backend.error();
+    return backend.value()->openDecoder(localPath, format);
+}
+
+Result<TrackSummary> describeTracks(const QString &localPath)
+{
+    Result<const MediaBackend *> backend = mediaBackend();
+    if (!backend)
+        return backend.error();
+    return backend.value()->describeTracks(localPath);
+}
+
+} // namespace listra::media

@@ -1,0 +1,35 @@
+// The entry point of the decoding module (FFmpeg); see mediabackend.h.
+#include "media/audiocontainer.h"
+#include "media/ffmpegaudiodecoder.h"
+#include "media/mediabackend.h"
+
+namespace listra::media {
+
+namespace {
+
+Result<std::unique_ptr<AudioDecoder>> openDecoder(const QString &localPath, SampleFormat format)
+{
+    auto decoder = FfmpegAudioDecoder::create(localPath, format);
+    if (!decoder)
+        return decoder.error();
+    return std::unique_ptr<AudioDecoder>(std::move(decoder).value());
+}
+
+Result<TrackSummary> summarize(const QString &localPath)
+{
+    auto container = AudioContainer::open(localPath, AudioContainer::Tracks::Any);
+    if (!container)
+        return container.error();
+    return TrackSummary{container.value()->hasAudio(), container.value()->firstTrackMediaType()};
+}
+
+constexpr MediaBackend backend{mediaBackendVersion, &openDecoder, &summarize};
+
+} // namespace
+
+} // namespace listra::media
+
+const listra::media::MediaBackend *listra_media_backend()
+{
+    return &listra::media::backend;
+}
