@@ -1,6 +1,6 @@
 #include "playback/audiooutput.h"
 
-#include <SDL.h>
+#include "playback/sdlaudio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,8 +46,12 @@ public:
 
 void AudioOutput::Impl::start()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::printf("Audio output unavailable: %s\n", SDL_GetError());
+    const SdlAudio *sdl = sdlAudio();
+    if (!sdl) {
+        std::printf("Audio output unavailable: %s\n", sdlAudioError());
+        std::fflush(stdout);
+    } else if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("Audio output unavailable: %s\n", sdl->GetError());
         std::fflush(stdout);
     } else {
         SDL_AudioSpec want{};
@@ -58,14 +62,14 @@ void AudioOutput::Impl::start()
         want.callback = &Impl::callback;
         want.userdata = this;
         SDL_AudioSpec have{};
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) {
-            std::printf("Audio output unavailable: %s\n", SDL_GetError());
+            std::printf("Audio output unavailable: %s\n", sdl->GetError());
             std::fflush(stdout);
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl->QuitSubSystem(SDL_INIT_AUDIO);
         } else {
             blockFrames = have.samples > 0 ? have.samples : wantedBlockFrames;
-            SDL_PauseAudioDevice(device, 0);
+            sdl->PauseAudioDevice(device, 0);
             return;
         }
     }
@@ -75,9 +79,10 @@ void AudioOutput::Impl::start()
 void AudioOutput::Impl::stop()
 {
     if (device != 0) {
-        SDL_CloseAudioDevice(device);
+        const SdlAudio *sdl = sdlAudio();
+        sdl->CloseAudioDevice(device);
         device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (clock.joinable()) {
         {

@@ -2,7 +2,7 @@
 
 #include "media/audiodecoder.h"
 
-#include <SDL.h>
+#include "playback/sdlaudio.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +24,14 @@ Result<std::unique_ptr<PcmReader>> PcmReader::open(const QString &localPath)
         return Error{QStringLiteral("The file “%1” has no playable audio.").arg(localPath)};
     std::unique_ptr<PcmReader> reader(new PcmReader(std::move(decoder).value()));
     if (reader->_sourceRate != sampleRate || reader->_sourceChannels != channels) {
-        reader->_converter = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(reader->_sourceChannels),
+        if (!sdlAudio())
+            return Error{QStringLiteral("The audio of “%1” cannot be converted: %2")
+                             .arg(localPath, QString::fromUtf8(sdlAudioError()))};
+        reader->_converter = sdlAudio()->NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(reader->_sourceChannels),
                                                 reader->_sourceRate, AUDIO_F32SYS, channels, sampleRate);
         if (!reader->_converter)
             return Error{QStringLiteral("The audio of “%1” cannot be converted: %2")
-                             .arg(localPath, QString::fromUtf8(SDL_GetError()))};
+                             .arg(localPath, QString::fromUtf8(sdlAudio()->GetError()))};
     }
     return reader;
 }
@@ -44,7 +47,7 @@ PcmReader::PcmReader(std::unique_ptr<media::AudioDecoder> decoder) : _decoder(st
 PcmReader::~PcmReader()
 {
     if (_converter)
-        SDL_FreeAudioStream(_converter);
+        sdlAudio()->FreeAudioStream(_converter);
 }
 
 std::int64_t PcmReader::totalFrames() const
@@ -61,21 +64,21 @@ Result<std::int64_t> PcmReader::read(float *out, std::int64_t maxFrames)
 
     const int wantBytes = static_cast<int>(maxFrames) * outputFrameBytes;
     for (;;) {
-        const int availableBytes = SDL_AudioStreamAvailable(_converter);
+        const int availableBytes = sdlAudio()->AudioStreamAvailable(_converter);
         if (availableBytes >= wantBytes || (_decoderDone && availableBytes > 0) || (_skipFrames > 0 && availableBytes > 0)) {
             if (_skipFrames > 0) {
                 // Drop what precedes the seek target, a bounded piece at a time.
                 const int dropBytes = static_cast<int>(std::min<std::int64_t>(_skipFrames, availableBytes / outputFrameBytes)) * outputFrameBytes;
                 if (dropBytes > 0) {
                     _scratch.resize(static_cast<std::size_t>(dropBytes) / sizeof(float));
-                    const int dropped = SDL_AudioStreamGet(_converter, _scratch.data(), dropBytes);
+                    const int dropped = sdlAudio()->AudioStreamGet(_converter, _scratch.data(), dropBytes);
                     _skipFrames -= std::max(0, dropped) / outputFrameBytes;
                     continue;
                 }
             }
-            const int gotBytes = SDL_AudioStreamGet(_converter, out, std::min(wantBytes, availableBytes));
+            const int gotBytes = sdlAudio()->AudioStreamGet(_converter, out, std::min(wantBytes, availableBytes));
             if (gotBytes < 0)
-                return Error{QString::fromUtf8(SDL_GetError())};
+                return Error{QString::fromUtf8(sdlAudio()->GetError())};
             if (gotBytes > 0)
                 return std::int64_t{gotBytes / outputFrameBytes};
         }
@@ -87,12 +90,12 @@ Result<std::int64_t> PcmReader::read(float *out, std::int64_t maxFrames)
             return got.error();
         if (*got == 0) {
             _decoderDone = true;
-            SDL_AudioStreamFlush(_converter);
+            sdlAudio()->AudioStreamFlush(_converter);
             continue;
         }
-        if (SDL_AudioStreamPut(_converter, _scratch.data(),
+        if (sdlAudio()->AudioStreamPut(_converter, _scratch.data(),
                                static_cast<int>(*got) * _sourceChannels * static_cast<int>(sizeof(float))) != 0)
-            return Error{QString::fromUtf8(SDL_GetError())};
+            return Error{QString::fromUtf8(sdlAudio()->GetError())};
     }
 }
 
@@ -106,7 +109,7 @@ Status PcmReader::seekToFrame(std::int64_t frame)
     const double sourceFrame = static_cast<double>(frame) * _sourceRate / sampleRate;
     const std::int64_t lead = std::min<std::int64_t>(static_cast<std::int64_t>(sourceFrame), 256);
     const std::int64_t start = static_cast<std::int64_t>(sourceFrame) - lead;
-    SDL_AudioStreamClear(_converter);
+    sdlAudio()->AudioStreamClear(_converter);
     _decoderDone = false;
     _skipFrames = static_cast<std::int64_t>(std::llround(static_cast<double>(lead) * sampleRate / _sourceRate));
     return _decoder->seekToFrame(start);
