@@ -1,5 +1,7 @@
 #include "app/fileadder.h"
 
+#include "model/codepointorder.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -20,25 +22,6 @@ struct FileAdder::Shared {
 namespace {
 
 constexpr int deliveryPassMs = 8;
-
-// Ordinal order by Unicode code points (UTF-16 units differ from it only where surrogate pairs
-// meet characters from U+E000 up), the order paths are added in.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0xD800 && y >= 0xD800) {
-            x = char16_t(x >= 0xE000 ? x - 0x800 : x + 0x2000);
-            y = char16_t(y >= 0xE000 ? y - 0x800 : y + 0x2000);
-        }
-        return x < y;
-    }
-    return a.size() < b.size();
-}
 
 // The URL itself and every regular file below it. Hidden entries are neither listed nor entered,
 // and symlinks are not followed, so a link back up the tree cannot make the walk endless.

@@ -1,5 +1,6 @@
 #include "model/playlist.h"
 
+#include "model/codepointorder.h"
 #include "model/preferences.h"
 #include "model/sessioncodec.h"
 #include "model/fileio.h"
@@ -11,25 +12,6 @@
 namespace listra {
 
 namespace {
-
-// Ordinal order by Unicode code points. UTF-16 code units sort differently only where surrogate
-// pairs meet characters from U+E000 up, so those units are shifted before comparing.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0xD800 && y >= 0xD800) {
-            x = char16_t(x >= 0xE000 ? x - 0x800 : x + 0x2000);
-            y = char16_t(y >= 0xE000 ? y - 0x800 : y + 0x2000);
-        }
-        return x < y;
-    }
-    return a.size() < b.size();
-}
 
 template <typename Key>
 void stableSortByKey(QList<PlaylistEntryPtr> &items, Key key)
