@@ -33,7 +33,7 @@ std::filesystem::path modulePath()
 Loaded load()
 {
     const std::filesystem::path path = modulePath();
-    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return {nullptr, QStringLiteral("the audio decoding module could not be loaded: %1")
                              .arg(QString::fromLocal8Bit(dlerror()))};

@@ -49,7 +49,7 @@ std::int64_t nowNanoseconds()
 class AudioPlayer::Engine {
 public:
     explicit Engine(std::unique_ptr<PcmReader> reader)
-        : reader(std::move(reader)), ring(static_cast<std::size_t>(ringCapacityFrames) * channels),
+        : reader(std::move(reader)), ring(new float[static_cast<std::size_t>(ringCapacityFrames) * channels]),
           stretcher(PcmReader::sampleRate, channels)
     {
     }
@@ -64,7 +64,9 @@ public:
 
     std::mutex ringMutex;
     std::condition_variable ringChanged;
-    std::vector<float> ring;
+    // Left uninitialised: only frames written are ever read, and untouched pages cost no memory,
+    // so a player that is opened but never plays (the scrubber's) stays small.
+    std::unique_ptr<float[]> ring;
     std::int64_t ringHead = 0;          // frame index into ring of the oldest frame
     std::int64_t ringCount = 0;
     std::int64_t ringStartFrame = 0;    // source frame of the oldest frame
@@ -111,7 +113,7 @@ int AudioPlayer::Engine::popFrames(float *out, int maxFrames)
     const std::int64_t n = std::min<std::int64_t>(maxFrames, ringCount);
     for (std::int64_t i = 0; i < n;) {
         const std::int64_t run = std::min(n - i, ringCapacityFrames - ringHead);
-        std::memcpy(out + i * channels, ring.data() + ringHead * channels,
+        std::memcpy(out + i * channels, ring.get() + ringHead * channels,
                     static_cast<std::size_t>(run * channels) * sizeof(float));
         ringHead = (ringHead + run) % ringCapacityFrames;
         i += run;
@@ -127,7 +129,7 @@ void AudioPlayer::Engine::pushFrames(const float *frames, std::int64_t count)
     std::int64_t tail = (ringHead + ringCount) % ringCapacityFrames;
     for (std::int64_t i = 0; i < count;) {
         const std::int64_t run = std::min(count - i, ringCapacityFrames - tail);
-        std::memcpy(ring.data() + tail * channels, frames + i * channels,
+        std::memcpy(ring.get() + tail * channels, frames + i * channels,
                     static_cast<std::size_t>(run * channels) * sizeof(float));
         tail = (tail + run) % ringCapacityFrames;
         i += run;

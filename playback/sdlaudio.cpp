@@ -24,7 +24,7 @@ bool resolve(void *handle, const char *name, Function &out)
 Loaded load()
 {
     Loaded loaded;
-    void *handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void *handle = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         loaded.error = dlerror();
         return loaded;
