@@ -14,7 +14,9 @@ bool InterceptingTextField::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Ctrl combinations (save, quit, …) still reach the window; everything else is text.
-        if (!(key->modifiers() & Qt::ControlModifier)) {
+        // While the field only shows the folder there is nothing to type, and the keys stay
+        // the window's.
+        if (!isReadOnly() && !(key->modifiers() & Qt::ControlModifier)) {
             event->accept();
             return true;
         }
