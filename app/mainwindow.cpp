@@ -38,7 +38,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new M
 {
     setObjectName(QStringLiteral("mainWindow"));
     loadApplicationResources();
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.listra.Listra"), QIcon(QStringLiteral(":/app/listra.svg"))));
+    setWindowIcon(QIcon(QStringLiteral(":/app/listra.svg")));
     setCentralWidget(_controller);
     _controller->setStatusBar(statusBar());
     buildMenus();
