@@ -376,6 +376,22 @@ TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
     EXPECT_TRUE(w.playlist().items().isEmpty());
 }
 
+TEST_F(MainWindowTest, ClosingASessionStopsItsFile)
+{
+    Window w;
+    addLessons(w);
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
+    const PlaylistEntryPtr closed = w.playlist().currentEntry;
+    w.controller().clearSession();
+    EXPECT_FALSE(w.player().entry());
+    EXPECT_FALSE(w.player().isPlaying());
+    // Nothing goes on recording into the entry of the closed session.
+    const double heard = closed->currentTimeRangeSet->ranges.back().end;
+    QTest::qWait(400);
+    EXPECT_DOUBLE_EQ(closed->currentTimeRangeSet->ranges.back().end, heard);
+}
+
 TEST_F(MainWindowTest, FilesHandedToTheProgram)
 {
     Window w;
