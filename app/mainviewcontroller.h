@@ -121,7 +121,9 @@ public:
 
     // Where messages that need no answer go (the main window's status bar).
     void setStatusBar(QStatusBar *bar) { _statusBar = bar; }
-    // The answer confirm() gives without asking, for scripted runs; none asks the user.
+    // Scripted runs (tests, benchmarks): confirm() gives this answer without asking, messages
+    // go to the status bar and stderr instead of a dialog, and file dialogs are Qt's own so
+    // that they can be driven. None (the default) asks the user.
     void setConfirmationAnswer(std::optional<bool> answer) { _confirmationAnswer = answer; }
     // What a failed save at quit does without asking, for scripted runs.
     enum class QuitChoice { SaveAs, Discard, Cancel };
