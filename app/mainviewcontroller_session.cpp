@@ -406,12 +406,9 @@ void MainViewController::removeItems()
     }
     _playlist->setItems(std::move(kept));
     _playlist->dirty = true;
-    if (following) {
+    if (following)
         _table->refreshTableSelecting({following});
-        // The selection may keep its row numbers through the reload and so not change; the
-        // following entry becomes current either way.
-        selectEntry(_table->rowOf(*following));
-    } else
+    else
         refreshTable();
     emit sessionChanged();
 }
