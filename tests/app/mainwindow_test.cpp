@@ -266,6 +266,12 @@ TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
         return stored && !(*stored)->items()[0]->prevTimeRangeSet->ranges.empty();
     };
     EXPECT_TRUE(test::waitUntil(heardInFile, 6000));
+
+    // Opening a session names it in the state file at once, not only after the next change.
+    w.controller().openSessionFile(QUrl::fromLocalFile(session));
+    const std::optional<AppState> state = readAppState();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->playlistURL, std::optional<QUrl>(QUrl::fromLocalFile(session)));
 }
 
 TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFinishedOne)
