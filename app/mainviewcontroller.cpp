@@ -352,18 +352,6 @@ void MainViewController::rebuildSideStack(const PlaylistEntryPtr &)
     // The row of attached documents; its buttons arrive with the document commands.
 }
 
-void MainViewController::selectRowAlone(qsizetype row)
-{
-    QItemSelectionModel *selection = _tableView->selectionModel();
-    if (!selection)
-        return;
-    const QModelIndex index = _tableView->model()->index(int(row), 0);
-    if (index.isValid())
-        selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    else
-        selection->clearSelection();
-}
-
 void MainViewController::refreshTable()
 {
     _table->refreshTable();
@@ -375,22 +363,16 @@ void MainViewController::handleEndOfFile()
 {
     restTimer().arm();
     const qsizetype r = rowOfCurrentEntry();
-    QItemSelectionModel *selection = _tableView->selectionModel();
-    const QModelIndex finished = _tableView->model()->index(int(r), 0);
-    if (finished.isValid())
-        selection->select(finished, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     prevItem = r;
-
-    std::optional<qsizetype> advance;
-    for (const QModelIndex &index : selection->selectedRows())
-        if (!advance || index.row() < *advance)
-            advance = index.row();
-    if (advance) {
-        selectRowAlone(*advance);
-        selectEntry(*advance);
+    // A row selected besides the finished one was chosen to play next; the lowest one wins.
+    QList<qsizetype> chosen = _table->selectedRows();
+    chosen.removeAll(r);
+    if (!chosen.isEmpty()) {
+        _table->selectRowAlone(chosen.first());
+        selectEntry(chosen.first());
         _transport->playPressed();
     } else {
-        selectRowAlone(r + 1);
+        _table->selectRowAlone(r + 1);
         selectEntry(r + 1);
     }
     saveSessionIfNamed();
@@ -400,7 +382,7 @@ void MainViewController::returnToPreviousEntry()
 {
     if (!prevItem)
         return;
-    selectRowAlone(*prevItem);
+    _table->selectRowAlone(*prevItem);
     selectEntry(*prevItem);
     _player.setTime(_player.duration());
     prevItem.reset();

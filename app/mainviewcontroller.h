@@ -161,7 +161,6 @@ private:
     void playerTimeDidChange() override { updateDisplay(); }
     void playerDidFinishPlaying() override { handleEndOfFile(); }
     void buildLayout();
-    void selectRowAlone(qsizetype row);
     void refreshTable();
     void reportError(const QString &message);
     // Saves the session file; on failure tells the user and keeps `dirty`.

@@ -213,7 +213,7 @@ bool MainViewController::loadSession(const QUrl &url, LoadFailure report)
     if (state && state->playlistURL == std::optional<QUrl>(url) && state->currentEntryIndex) {
         const qsizetype row = qsizetype(*state->currentEntryIndex);
         _table->refreshTable();
-        selectRowAlone(row);
+        _table->selectRowAlone(row);
         selectEntry(row);
         _playlist->currentTime = state->currentTime;
         if (const PlaylistEntryPtr &current = _playlist->currentEntry) {
@@ -228,7 +228,7 @@ bool MainViewController::loadSession(const QUrl &url, LoadFailure report)
     const qsizetype row = k < 0 ? 0 : qsizetype(k);
     const double t = _playlist->currentTime;
     refreshTable();
-    selectRowAlone(row);
+    _table->selectRowAlone(row);
     selectEntry(row);
     _player.setTime(t);
     _sessionURL = url;
@@ -251,7 +251,7 @@ void MainViewController::restoreLastSession()
         if (!loadSession(*state->playlistURL, LoadFailure::StatusBar))
             return;
         if (state->currentEntryIndex) {
-            selectRowAlone(qsizetype(*state->currentEntryIndex));
+            _table->selectRowAlone(qsizetype(*state->currentEntryIndex));
             selectEntry(qsizetype(*state->currentEntryIndex));
         }
         _player.setTime(state->currentTime);
@@ -343,7 +343,7 @@ void MainViewController::addAndSelectFirst(const QList<QUrl> &urls)
 {
     const qsizetype n = _playlist->items().size();
     addURLs(urls, nullptr, [this, n] {
-        selectRowAlone(n);
+        _table->selectRowAlone(n);
         selectEntry(n);
     });
 }
@@ -384,9 +384,7 @@ void MainViewController::removeItems()
         return;
     const qsizetype fallback = rowOfCurrentEntry();
     const QList<PlaylistEntryPtr> filtered = _playlist->filteredItems();
-    QList<qsizetype> rows;
-    for (const QModelIndex &index : _tableView->selectionModel()->selectedRows())
-        rows.append(index.row());
+    const QList<qsizetype> rows = _table->selectedRows();
     QList<PlaylistEntryPtr> doomed;
     qsizetype largest = -1;
     for (qsizetype row : rows) {
