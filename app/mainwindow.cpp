@@ -130,12 +130,13 @@ void MainWindow::buildMenus()
         {"slowerAction", TransportCommand::slower, {QKeySequence(Qt::Key_BracketLeft)}},
     };
     for (const Command &command : commands) {
-        QAction *source = transport->action(command.command);
-        const QString text = source ? source->text() : transportCommandName(command.command);
-        addCommand(playback, QString::fromLatin1(command.name), text, command.keys, [source] {
-            if (source)
-                source->trigger();
-        });
+        // The panel's own action, so menu, shortcut and button are one command.
+        QAction *action = transport->action(command.command);
+        action->setObjectName(QString::fromLatin1(command.name));
+        action->setShortcuts(command.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        playback->addAction(action);
+        addAction(action);
         if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
             || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown)
             playback->addSeparator();
