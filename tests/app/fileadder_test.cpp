@@ -1,5 +1,6 @@
 #include "app/addprogressdialog.h"
 #include "app/fileadder.h"
+#include "media/mediabackend.h"
 #include "model/playlist.h"
 #include "tests/support/testsupport.h"
 
@@ -222,6 +223,10 @@ TEST_F(FileAdderTest, TheProgressSheetsCancelOrEscapeStopsTheAdderAndTheSheetGoe
         _exit(2);
     QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
     QFile::setPermissions(locked, QFileDevice::Permissions{});
+    // The decoding module lives in the build tree, which the user dropped to may not be able to
+    // read (a clone in root's home folder): it is loaded while it still can be.
+    if (!media::mediaBackend())
+        _exit(5);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
         _exit(3);
     Playlist playlist;
