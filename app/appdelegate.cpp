@@ -1,10 +1,9 @@
 #include "app/appdelegate.h"
 
-#include "app/mainviewcontroller.h"
 #include "app/mainwindow.h"
-#include <QLabel>
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
+#include "app/sessioncontroller.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -39,14 +38,14 @@ AppDelegate *AppDelegate::shared()
 
 MainViewController *AppDelegate::mainViewController() const
 {
-    return &_window.controller();
+    return &_window.view();
 }
 
 void AppDelegate::applicationDidBecomeActive()
 {
     if (_first) {
         _first = false;
-        _window.controller().restoreLastSession();
+        _window.restoreLastSession();
         const QStringList files = std::exchange(_pendingFiles, {});
         for (const QString &path : files)
             openFile(path);
@@ -58,13 +57,12 @@ void AppDelegate::applicationDidBecomeActive()
 bool AppDelegate::openFile(const QString &path)
 {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    MainViewController &controller = _window.controller();
     if (QFileInfo(path).suffix() == QLatin1String("mp3")) {
-        controller.playlist().add(url);
-        controller.tableController()->model().reloadAll();
+        _window.session().playlist().add(url);
+        _window.table().model().reloadAll();
         return true;
     }
-    controller.openSessionFile(url);
+    _window.session().openSessionFile(url);
     return true;
 }
 

@@ -1,10 +1,18 @@
 #include "app/mainwindow.h"
 
 #include "app/environment.h"
+#include "app/listeningcoordinator.h"
 #include "app/mainviewcontroller.h"
+#include "app/noteentrycontroller.h"
+#include "app/playlisteditor.h"
+#include "app/playlisttablecontroller.h"
+#include "app/sessioncontroller.h"
+#include "app/windowprompter.h"
 #include "app/recentsessions.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
+#include "platform/sleepmonitor.h"
+#include "views/timeslider.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,21 +42,80 @@ namespace {
 const QString geometryKey = QStringLiteral("mainWindowGeometry");
 }
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), _controller(new MainViewController(this))
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), _windowPrompter(std::make_unique<WindowPrompter>(*this)), _view(new MainViewController(this)),
+      _session(new SessionController(this)), _listening(new ListeningCoordinator(*_session, this)),
+      _editor(new PlaylistEditor(*_session, *_listening, this)),
+      _table(new PlaylistTableController(*_editor, *_view->tableView(), this)),
+      _noteEntry(new NoteEntryController(*_view->noteTextField(), *_view->transportViewController(), *_view, this)),
+      _sleep(new SleepMonitor(this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     loadApplicationResources();
     setWindowIcon(QIcon(QStringLiteral(":/app/listra.svg")));
-    setCentralWidget(_controller);
-    _controller->setStatusBar(statusBar());
+    setCentralWidget(_view);
+    assembleParts();
     buildMenus();
-    connect(_controller, &MainViewController::sessionFileUsed, this, [](const QString &path) {
+    connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
         RecentSessions::add(path);
     });
-    connect(_controller, &MainViewController::filesViewExpandedChanged, this, [this] { numberWindowMenu(); });
+    connect(_session, &SessionController::sessionURLChanged, this, &MainWindow::updateWindowTitle);
+    connect(_view, &MainViewController::filesViewExpandedChanged, this, [this] { numberWindowMenu(); });
     resize(1100, 760);
     restoreGeometry(QSettings().value(geometryKey).toByteArray());
-    _controller->updateWindowTitle();
+    updateWindowTitle();
+}
+
+void MainWindow::assembleParts()
+{
+    setPrompter(_windowPrompter.get());
+    _session->setListening(_listening);
+    _listening->setDisplay(_view);
+    _listening->setTable(_table);
+    _listening->setTransport(_view->transportViewController());
+    _editor->setDisplay(_view);
+    _editor->setTable(_table);
+    _view->setTable(_table);
+    _view->setNoteEntry(_noteEntry);
+
+    TimeSlider *slider = _view->timeSlider();
+    slider->setPlayer(&_listening->player());
+    slider->setScrubberSource([this] { return _listening->scrubber(); });
+    slider->setDisplayRefresher([this] { _listening->updateDisplay(); });
+    _view->transportViewController()->setDelegate(_listening);
+    // A break measured across a sleep of the machine means nothing: the timer starts again.
+    connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
+
+    _listening->updateDisplay();
+    _view->adaptToSize();
+    _table->setUpTable();
+}
+
+void MainWindow::setPrompter(Prompter *prompter)
+{
+    _prompter = prompter;
+    _session->setPrompter(prompter);
+    _editor->setPrompter(prompter);
+    _noteEntry->setPrompter(prompter);
+}
+
+void MainWindow::restoreLastSession()
+{
+    _view->transportViewController()->configureControls();
+    _session->restoreLastSession();
+}
+
+void MainWindow::updateWindowTitle()
+{
+    if (const std::optional<QUrl> &url = _session->sessionURL())
+        setWindowTitle(QFileInfo(url->toLocalFile()).fileName());
+    else
+        setWindowTitle(QStringLiteral("Listra ") + Environment::version());
+}
+
+void MainWindow::showLog()
+{
+    _editor->openInTextEdit(QUrl::fromLocalFile(_listening->logger().filePath()));
 }
 
 MainWindow::~MainWindow() = default;
@@ -74,29 +141,30 @@ QAction *MainWindow::addCommand(QMenu *menu, const QString &name, const QString 
 
 void MainWindow::buildMenus()
 {
-    MainViewController *c = _controller;
-    TransportViewController *transport = c->transportViewController();
+    SessionController *session = _session;
+    PlaylistEditor *editor = _editor;
+    TransportViewController *transport = _view->transportViewController();
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     addCommand(file, QStringLiteral("newSessionAction"), tr("&New Session"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
-               [c] { c->newSessionAction(); });
+               [session] { session->newSessionAction(); });
     addCommand(file, QStringLiteral("openSessionAction"), tr("&Open Session…"), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-               [c] { c->openSession(); });
+               [session] { session->openSession(); });
     _recentMenu = file->addMenu(tr("Open &Recent"));
     connect(_recentMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
     rebuildRecentMenu();
     file->addSeparator();
     addCommand(file, QStringLiteral("addFilesAction"), tr("&Add Files…"), {QKeySequence(Qt::CTRL | Qt::Key_I)},
-               [c] { c->openPressed(); });
+               [editor] { editor->openPressed(); });
     addCommand(file, QStringLiteral("addFolderAction"), tr("Add &Folder…"),
-               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [c] { c->addFolderPressed(); });
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [editor] { editor->addFolderPressed(); });
     addCommand(file, QStringLiteral("removeItemsAction"), tr("&Remove Items…"), {QKeySequence(Qt::Key_Delete)},
-               [c] { c->removeItems(); });
+               [editor] { editor->removeItems(); });
     file->addSeparator();
     addCommand(file, QStringLiteral("saveAsSessionAction"), tr("Save Session &As…"),
-               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [c] { c->saveAsSession(); });
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [session] { session->saveAsSession(); });
     addCommand(file, QStringLiteral("closeSessionAction"), tr("&Close Session"), {QKeySequence(Qt::CTRL | Qt::Key_W)},
-               [c] { c->fileCloseAction(); });
+               [session] { session->fileCloseAction(); });
     file->addSeparator();
     QAction *quit = addCommand(file, QStringLiteral("quitAction"), tr("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
                                [this] { close(); });
@@ -104,8 +172,8 @@ void MainWindow::buildMenus()
 
     QMenu *playback = menuBar()->addMenu(tr("&Playback"));
     addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
-               [c, transport] {
-                   if (c->player().isPlaying())
+               [this, transport] {
+                   if (_listening->player().isPlaying())
                        transport->pausePressed();
                    else
                        transport->playPressed();
@@ -150,7 +218,7 @@ void MainWindow::buildMenus()
                    transport->rateSliderChanged();
                });
     addCommand(playback, QStringLiteral("noteAction"), tr("&Note"), {QKeySequence(Qt::Key_N)},
-               [c] { c->focusNoteField(); });
+               [this] { _noteEntry->focusNoteField(); });
 
     _windowMenu = menuBar()->addMenu(tr("&Window"));
     connect(_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
@@ -158,7 +226,7 @@ void MainWindow::buildMenus()
 
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, QStringLiteral("showLogAction"), tr("Show &Log"), {QKeySequence(Qt::CTRL | Qt::Key_L)},
-               [c] { c->logRequested(); });
+               [this] { showLog(); });
     QAction *about = addCommand(help, QStringLiteral("aboutAction"), tr("&About Listra"), {}, [this] {
         QMessageBox::about(this, tr("About Listra"),
                            tr("<h3>Listra %1</h3><p>An audio player for focused, repeated listening.</p>")
@@ -176,7 +244,7 @@ void MainWindow::rebuildRecentMenu()
         open->setToolTip(path);
         open->setStatusTip(path);
         connect(open, &QAction::triggered, this, [this, path] {
-            _controller->openSessionFile(QUrl::fromLocalFile(path));
+            _session->openSessionFile(QUrl::fromLocalFile(path));
         });
     }
     if (!paths.isEmpty())
@@ -194,8 +262,8 @@ void MainWindow::rebuildWindowMenu()
     connect(minimize, &QAction::triggered, this, &QWidget::showMinimized);
     QAction *expand = _windowMenu->addAction(tr("Expand File List"));
     expand->setCheckable(true);
-    expand->setChecked(_controller->filesViewExpanded());
-    connect(expand, &QAction::triggered, _controller, &MainViewController::expandPressed);
+    expand->setChecked(_view->filesViewExpanded());
+    connect(expand, &QAction::triggered, _view, &MainViewController::expandPressed);
     _windowMenu->addSeparator();
     for (QWidget *top : QApplication::topLevelWidgets()) {
         if (!top->isWindow() || top->windowTitle().isEmpty() || qobject_cast<QMenu *>(top))
@@ -239,7 +307,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (_closing)
         return;
     _closing = true;
-    _controller->prepareToQuit(
+    _session->prepareToQuit(
         [this] {
             _closeApproved = true;
             // Inside a close event a second close() is ignored: it comes back from the loop.

@@ -1,5 +1,6 @@
 #include "app/playlisttablecontroller.h"
 
+#include "app/playlistentrycommands.h"
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "app/tablehost.h"
@@ -26,7 +27,7 @@ namespace listra {
 
 PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
     : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
-      _checkmarkedTimeField(new QLabel)
+      _checkmarkedTimeField(new QLabel), _entryCommands(new PlaylistEntryCommands(host, *this, this))
 {
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
 }
@@ -57,25 +58,9 @@ void PlaylistTableController::setUpTable()
     connect(&_view, &PlaylistTableView::rowDoubleClicked, this, &PlaylistTableController::doubleClicked);
     connect(_view.horizontalHeader(), &QHeaderView::sectionClicked, this, &PlaylistTableController::headerClicked);
 
-    addEntryAction(tr("Show in File Manager"), &PlaylistTableController::entryViewInFinder);
-    addEntryAction(tr("File Moved\u2026"), &PlaylistTableController::entryMoved);
-    addEntryAction(tr("Clear All"), &PlaylistTableController::entryClearAll);
-    addEntryAction(tr("View Notes"), &PlaylistTableController::entryViewNotes);
-    addEntryAction(tr("Clear Times"), &PlaylistTableController::entryClearTimes);
-    addEntryAction(tr("Copy Titles"), &PlaylistTableController::copyContextItems);
-    addEntryAction(tr("Copy Report"), &PlaylistTableController::copyReport);
-    addEntryAction(tr("Clear Last Play"), &PlaylistTableController::entryClearPlayed);
-    addEntryAction(tr("Clear Zeros"), &PlaylistTableController::entryClearZeros);
+    _entryCommands->addActionsTo(_view);
 
     refreshTable();
-}
-
-void PlaylistTableController::addEntryAction(const QString &title, void (PlaylistTableController::*command)())
-{
-    auto *action = new QAction(title, &_view);
-    connect(action, &QAction::triggered, this, command);
-    _view.addAction(action);
-    _entryActions.append(action);
 }
 
 // Refreshing
@@ -184,6 +169,19 @@ void PlaylistTableController::setSelection(const QList<qsizetype> &rows)
 void PlaylistTableController::selectRowAlone(qsizetype row)
 {
     setSelection({row});
+}
+
+void PlaylistTableController::revealCurrentEntry()
+{
+    const PlaylistEntryPtr current = playlist().currentEntry;
+    const qsizetype row = current ? rowOf(*current) : 0;
+    revealRow(row < 0 ? 0 : row);
+}
+
+void PlaylistTableController::clearSelection()
+{
+    if (QItemSelectionModel *selection = _view.selectionModel())
+        selection->clearSelection();
 }
 
 QList<qsizetype> PlaylistTableController::selectedRows() const
@@ -371,155 +369,6 @@ bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype r
     else
         _host.addURLs(added, target, std::move(then));
     return true;
-}
-
-// Entry commands
-
-void PlaylistTableController::entryClearTimes()
-{
-    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
-    for (qsizetype row : selectedRows()) {
-        rows[row]->clearCurrentTimes();
-        _host.redrawTimeSlider();
-        playlist().dirty = true;
-    }
-    refreshTable();
-}
-
-void PlaylistTableController::entryClearZeros()
-{
-    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
-    for (qsizetype row : selectedRows()) {
-        rows[row]->clearZeros();
-        playlist().dirty = true;
-    }
-    if (playlist().currentEntry) {
-        _host.rebuildTimeSliderMarkers();
-        _host.redrawTimeSlider();
-    }
-}
-
-void PlaylistTableController::entryClearPlayed()
-{
-    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
-    for (qsizetype row : selectedRows())
-        rows[row]->undoRecentPlay();
-    refreshTable();
-}
-
-void PlaylistTableController::entryClearAll()
-{
-    entryClearTimes();
-    entryClearZeros();
-    entryClearPlayed();
-}
-
-void PlaylistTableController::copyContextItems()
-{
-    const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
-    QStringList lines;
-    for (qsizetype row : selectedRows())
-        lines.append(rows[row]->title());
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(lines.join(QLatin1Char('\n')));
-}
-
-void PlaylistTableController::copyReport()
-{
-    Playlist &list = playlist();
-    const QList<PlaylistEntryPtr> rows = list.filteredItems();
-    QStringList lines;
-    for (qsizetype row : selectedRows())
-        lines.append(list.ageText(*rows[row]) + QLatin1Char(' ') + rows[row]->title());
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(lines.join(QLatin1Char('\n')));
-}
-
-void PlaylistTableController::entryViewInFinder()
-{
-    const PlaylistEntryPtr current = playlist().currentEntry;
-    qsizetype row = current ? rowOf(*current) : -1;
-    if (row < 0)
-        row = 0;
-    if (const PlaylistEntryPtr entry = _model->entryAt(row))
-        _host.revealInFileManager(entry->url().toLocalFile());
-}
-
-void PlaylistTableController::entryViewNotes()
-{
-    if (const PlaylistEntryPtr current = playlist().currentEntry)
-        _host.openInTextEdit(current->noteSet().textURL);
-}
-
-void PlaylistTableController::entryMoved()
-{
-    auto *dialog = new QFileDialog(_host.window(), tr("Where Is the File Now?"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (const PlaylistEntryPtr current = playlist().currentEntry) {
-        const QFileInfo old(current->url().toLocalFile());
-        if (old.dir().exists())
-            dialog->setDirectory(old.dir());
-    }
-    QPointer<PlaylistTableController> self(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
-        if (self && !path.isEmpty())
-            self->entryMovedTo(QUrl::fromLocalFile(path));
-    });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
-}
-
-std::pair<QString, QString> PlaylistTableController::splitCommonSuffix(const QString &a, const QString &b)
-{
-    qsizetype common = 0;
-    const qsizetype most = std::min(a.size(), b.size());
-    while (common < most && a[a.size() - 1 - common] == b[b.size() - 1 - common])
-        ++common;
-    // Only whole components are shared: the common ending must begin at a separator, or the
-    // prefixes would end in the middle of a folder name ("/A1" and "/B1" are not "/A" and "/B").
-    while (common > 0 && a[a.size() - common] != QLatin1Char('/'))
-        --common;
-    return {a.left(a.size() - common), b.left(b.size() - common)};
-}
-
-void PlaylistTableController::entryMovedTo(const QUrl &newUrl)
-{
-    Playlist &list = playlist();
-    const PlaylistEntryPtr current = list.currentEntry;
-    if (!current)
-        return;
-    const QString oldPath = current->url().toLocalFile();
-    current->setUrl(newUrl);
-    const QString newPath = current->url().toLocalFile();
-    list.dirty = true;
-    refreshTable();
-    selectRowAndEntry(std::max<qsizetype>(rowOf(*current), 0));
-
-    const auto [oldPrefix, newPrefix] = splitCommonSuffix(oldPath, newPath);
-    if (oldPrefix == newPrefix)
-        return;
-    // Entries inside the old folder, compared as whole folder names: with the prefix "/A",
-    // "/AB/x.mp3" did not lie beside the moved file.
-    const QString oldFolder = oldPrefix + QLatin1Char('/');
-    QList<PlaylistEntryPtr> candidates;
-    for (const PlaylistEntryPtr &entry : list.items()) {
-        if (entry->url() != current->url() && entry->url().toLocalFile().startsWith(oldFolder))
-            candidates.append(entry);
-    }
-    if (candidates.isEmpty())
-        return;
-    const QString message = candidates.size() == 1
-        ? QStringLiteral("Move other entry?")
-        : QStringLiteral("Move all ") + QString::number(candidates.size()) + QStringLiteral(" other entries?");
-    if (!_host.confirm(message, QString(), QStringLiteral("OK")))
-        return;
-    for (const PlaylistEntryPtr &entry : std::as_const(candidates))
-        entry->setUrl(QUrl::fromLocalFile(newPrefix + entry->url().toLocalFile().mid(oldPrefix.size())));
-    refreshTable();
 }
 
 } // namespace listra

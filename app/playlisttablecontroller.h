@@ -2,6 +2,7 @@
 
 #include "model/playlistentry.h"
 
+#include <QLabel>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,21 +11,20 @@
 
 #include <utility>
 
-class QAction;
-#include <QLabel>
 class QMimeData;
 
 namespace listra {
 
 class Playlist;
+class PlaylistEntryCommands;
 class PlaylistTableModel;
 class PlaylistTableView;
 class TableHost;
 
-// Runs the playlist table for the main controller: its rows and refreshes, keeping the selection
-// and the current entry in step, sorting by header clicks, drag and drop, and the commands of
-// the table's context menu. A row is always an index into the playlist's filtered list as it is
-// at that moment.
+// Runs the playlist table: its rows and refreshes, keeping the selection and the current entry in
+// step, sorting by header clicks, and drag and drop; the context menu's commands are its
+// PlaylistEntryCommands. A row is always an index into the playlist's filtered list as it is at
+// that moment.
 class PlaylistTableController final : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +35,8 @@ public:
     [[nodiscard]] PlaylistTableView &view() const { return _view; }
     // The total duration of the checkmarked entries; the main window places it.
     [[nodiscard]] QLabel *checkmarkedTimeField() const { return _checkmarkedTimeField.data(); }
-    // The context menu's commands, in menu order.
-    [[nodiscard]] const QList<QAction *> &entryActions() const { return _entryActions; }
+    // The commands of the context menu.
+    [[nodiscard]] PlaylistEntryCommands &entryCommands() const { return *_entryCommands; }
 
     void setUpTable();
     void refreshTable();
@@ -45,10 +45,13 @@ public:
     void reloadPlayedCell(const PlaylistEntry &entry);
     // Scrolls the row into the vertical middle of the table unless it is already in view.
     void revealRow(qsizetype row);
+    // The same for the current entry's row (the first row when it has none).
+    void revealCurrentEntry();
     // The first row whose entry has the same file, or -1.
     [[nodiscard]] qsizetype rowOf(const PlaylistEntry &entry) const;
     // Makes a row the only selected one; the selection handling then makes it current.
     void selectRowAlone(qsizetype row);
+    void clearSelection();
     // The selected rows that are rows of the filtered list, ascending.
     [[nodiscard]] QList<qsizetype> selectedRows() const;
 
@@ -60,22 +63,8 @@ public:
                                               bool fromThisTable) const;
     bool acceptDrop(const QMimeData &data, qsizetype row, bool fromThisTable);
 
-    // The entry commands.
-    void entryViewInFinder();
-    void entryMoved();
-    // The current entry's file is now at `newUrl`; offers to move the entries that lay beside it.
-    void entryMovedTo(const QUrl &newUrl);
-    void entryClearAll();
-    void entryViewNotes();
-    void entryClearTimes();
-    void copyContextItems();
-    void copyReport();
-    void entryClearPlayed();
-    void entryClearZeros();
-
-    // The two paths without the whole path components they end in alike:
-    // "/A/French/L1.mp3" and "/B/Audio/French/L1.mp3" give "/A" and "/B/Audio".
-    [[nodiscard]] static std::pair<QString, QString> splitCommonSuffix(const QString &a, const QString &b);
+    // Selects the row alone and makes its entry current.
+    void selectRowAndEntry(qsizetype row);
 
 private:
     [[nodiscard]] Playlist &playlist() const;
@@ -83,17 +72,15 @@ private:
     void reloadTable(bool keepSelection = true);
     void setSelection(const QList<qsizetype> &rows);
     void callSelectEntry(qsizetype row);
-    void selectRowAndEntry(qsizetype row);
     bool moveDraggedRows(const QList<qsizetype> &rows, qsizetype row);
     bool dropFromOutside(const QMimeData &data, qsizetype row);
     void updateCheckmarkedTimeField();
-    void addEntryAction(const QString &title, void (PlaylistTableController::*command)());
 
     TableHost &_host;
     PlaylistTableView &_view;
     PlaylistTableModel *_model;
     QPointer<QLabel> _checkmarkedTimeField;
-    QList<QAction *> _entryActions;
+    PlaylistEntryCommands *_entryCommands;
     // Set while the table's selection is changed from here or while selectEntry runs on behalf
     // of the selection: selection changes then are not sent on again.
     bool _changingSelection = false;

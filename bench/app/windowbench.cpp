@@ -5,8 +5,9 @@
 //   listra-windowbench memory SESSION SECONDS   plays the current entry of SESSION, then prints
 //                                               the peak resident size (hwm_kb) and what the
 //                                               resident pages are at the end
-#include "app/mainviewcontroller.h"
+#include "app/listeningcoordinator.h"
 #include "app/mainwindow.h"
+#include "app/sessioncontroller.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -47,13 +48,13 @@ long statusKb(const QByteArray &field)
 bool startPlaying(MainWindow &window, const QString &session)
 {
     window.show();
-    MainViewController &controller = window.controller();
-    controller.loadSession(QUrl::fromLocalFile(session));
-    if (!controller.player().entry()) {
+    window.session().loadSession(QUrl::fromLocalFile(session));
+    ListeningCoordinator &listening = window.listening();
+    if (!listening.player().entry()) {
         std::fprintf(stderr, "the session's current entry does not play\n");
         return false;
     }
-    controller.player().start();
+    listening.player().start();
     return true;
 }
 
@@ -69,13 +70,13 @@ int tick(const QString &session, double seconds)
     MainWindow window;
     if (!startPlaying(window, session))
         return 1;
-    MainViewController &controller = window.controller();
+    ListeningCoordinator &listening = window.listening();
     std::vector<double> calls;
     QTimer ticker;
     ticker.setInterval(100);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double before = threadCpuMs();
-        controller.updateElapsedTime();
+        listening.updateElapsedTime();
         calls.push_back(threadCpuMs() - before);
     });
     // Let the first paint and the waveform's start settle before measuring.
@@ -84,7 +85,7 @@ int tick(const QString &session, double seconds)
     const double threadBefore = threadCpuMs();
     runFor(seconds);
     const double threadSpent = threadCpuMs() - threadBefore;
-    if (!controller.player().isPlaying() || calls.empty()) {
+    if (!listening.player().isPlaying() || calls.empty()) {
         std::fprintf(stderr, "playback stopped during the measurement\n");
         return 1;
     }
@@ -105,7 +106,7 @@ int memory(const QString &session, double seconds)
     if (!startPlaying(window, session))
         return 1;
     runFor(seconds);
-    if (!window.controller().player().isPlaying()) {
+    if (!window.listening().player().isPlaying()) {
         std::fprintf(stderr, "playback stopped during the measurement\n");
         return 1;
     }

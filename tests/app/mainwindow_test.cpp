@@ -3,9 +3,13 @@
 
 #include "app/appdelegate.h"
 #include "app/interceptingtextfield.h"
+#include "app/listeningcoordinator.h"
 #include "app/mainviewcontroller.h"
 #include "app/mainwindow.h"
+#include "app/playlisteditor.h"
 #include "app/playlisttableview.h"
+#include "app/scriptedprompter.h"
+#include "app/sessioncontroller.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
@@ -51,18 +55,20 @@ const bool homeIsPrivate = [] {
 struct Window {
     MainWindow window;
     AppDelegate delegate{window};
+    ScriptedPrompter prompter{window};
     bool quit = false;
 
     Window()
     {
-        controller().setConfirmationAnswer(true);
+        window.setPrompter(&prompter);
         window.setQuitHandler([this] { quit = true; });
         window.show();
         delegate.applicationDidBecomeActive();
     }
-    MainViewController &controller() { return window.controller(); }
-    Playlist &playlist() { return controller().playlist(); }
-    PlayerManagerAV &player() { return controller().player(); }
+    MainViewController &view() { return window.view(); }
+    SessionController &session() { return window.session(); }
+    Playlist &playlist() { return session().playlist(); }
+    PlayerManagerAV &player() { return window.listening().player(); }
     void run(const char *command)
     {
         QAction *action = window.command(QString::fromLatin1(command));
@@ -71,10 +77,10 @@ struct Window {
     }
     void select(std::initializer_list<int> rows)
     {
-        QItemSelectionModel *selection = controller().tableView()->selectionModel();
+        QItemSelectionModel *selection = view().tableView()->selectionModel();
         selection->clearSelection();
         for (int row : rows)
-            selection->select(controller().tableView()->model()->index(row, 0),
+            selection->select(view().tableView()->model()->index(row, 0),
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     QString currentTitle()
@@ -120,7 +126,7 @@ protected:
     static QString lessons() { return media->filePath("lessons"); }
     static void addLessons(Window &w)
     {
-        w.controller().addAndSelectFirst({QUrl::fromLocalFile(lessons())});
+        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(lessons())});
         ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 5 && w.playlist().currentEntry; }));
     }
 };
@@ -138,7 +144,7 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         for (const PlaylistEntryPtr &entry : w.playlist().items())
             titles << entry->title();
         EXPECT_EQ(titles, (QStringList{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4", "Lesson 5"}));
-        EXPECT_EQ(w.controller().entryName()->text(), QStringLiteral("Lesson 1"));
+        EXPECT_EQ(w.view().entryName()->text(), QStringLiteral("Lesson 1"));
 
         w.run("playPauseAction");
         ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 2.2; }, 8000));
@@ -157,13 +163,13 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         EXPECT_DOUBLE_EQ(w.playlist().currentEntry->_zeros[0], pausedAt);
         w.run("fwd1Action");
         EXPECT_NEAR(w.player().time(), pausedAt + 1.0, 1e-9);
-        EXPECT_EQ(w.controller().timeSinceZeroText()->text(), QStringLiteral(" 0:01"));
+        EXPECT_EQ(w.view().timeSinceZeroText()->text(), QStringLiteral(" 0:01"));
         w.run("resetAction");
         EXPECT_NEAR(w.player().time(), pausedAt, 1e-9);
 
         // The note command: the field takes the keys at once; one-key shortcuts type text there.
         w.run("noteAction");
-        InterceptingTextField *field = w.controller().noteTextField();
+        InterceptingTextField *field = w.view().noteTextField();
         EXPECT_FALSE(field->isReadOnly());
         EXPECT_TRUE(field->text().isEmpty());
         QApplication::setActiveWindow(&w.window);
@@ -179,13 +185,13 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         EXPECT_TRUE(notesFile.readAll().contains("zero at the start"));
 
         // The keys themselves, as the user presses them.
-        w.controller().setFocus();
+        w.view().setFocus();
         QTest::keyClick(&w.window, Qt::Key_BracketRight);
         QTest::keyClick(&w.window, Qt::Key_BracketRight);
-        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 47);
+        EXPECT_EQ(w.view().transportViewController()->rateSlider()->value(), 47);
         EXPECT_FLOAT_EQ(w.player().rate(), 47.0f / 45.0f);
         QTest::keyClick(&w.window, Qt::Key_BracketLeft, Qt::AltModifier);
-        EXPECT_EQ(w.controller().transportViewController()->rateSlider()->value(), 45);
+        EXPECT_EQ(w.view().transportViewController()->rateSlider()->value(), 45);
         QTest::keyClick(&w.window, Qt::Key_BracketRight);
         EXPECT_FLOAT_EQ(w.player().rate(), 46.0f / 45.0f);
         const double before = w.player().time();
@@ -219,8 +225,8 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         ASSERT_EQ(entry->prevTimeRangeSet->ranges.size(), 1u);
         EXPECT_NEAR(entry->prevTimeRangeSet->ranges[0].end, pausedAt + 1.0, 0.05);
         EXPECT_EQ(entry->noteSet().notes.size(), 1);
-        EXPECT_FALSE(w.controller().noteTextField()->isReadOnly());
-        EXPECT_EQ(w.controller().noteTextField()->text(), QStringLiteral("zero at the start"));
+        EXPECT_FALSE(w.view().noteTextField()->isReadOnly());
+        EXPECT_EQ(w.view().noteTextField()->text(), QStringLiteral("zero at the start"));
         EXPECT_FALSE(w.playlist().dirty);
     }
 }
@@ -268,7 +274,7 @@ TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
     EXPECT_TRUE(test::waitUntil(heardInFile, 6000));
 
     // Opening a session names it in the state file at once, not only after the next change.
-    w.controller().openSessionFile(QUrl::fromLocalFile(session));
+    w.session().openSessionFile(QUrl::fromLocalFile(session));
     const std::optional<AppState> state = readAppState();
     ASSERT_TRUE(state);
     EXPECT_EQ(state->playlistURL, std::optional<QUrl>(QUrl::fromLocalFile(session)));
@@ -285,24 +291,24 @@ TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFin
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 4"); }, 8000));
     EXPECT_TRUE(w.player().isPlaying());
-    EXPECT_FALSE(w.controller().previousItem()) << "the play command settles the finished row";
+    EXPECT_FALSE(w.window.listening().previousItem()) << "the play command settles the finished row";
     // When that one ends, the next row waits, loaded and stopped.
     ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 5"); }, 8000));
     EXPECT_FALSE(w.player().isPlaying());
     EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
-    ASSERT_EQ(w.controller().previousItem(), std::optional<qsizetype>(3));
+    ASSERT_EQ(w.window.listening().previousItem(), std::optional<qsizetype>(3));
 
     // Back 1 brings the finished file back 1.1 s before its end.
     w.run("back1Action");
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 4"));
     EXPECT_NEAR(w.player().time(), w.player().duration() - 1.1, 1e-6);
-    EXPECT_FALSE(w.controller().previousItem());
+    EXPECT_FALSE(w.window.listening().previousItem());
 
     // The last row ending leaves no entry current; back brings it back.
     w.select({4});
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().currentEntry; }, 8000));
-    EXPECT_EQ(w.controller().timeSinceZeroText()->text(), QStringLiteral("--:--"));
+    EXPECT_EQ(w.view().timeSinceZeroText()->text(), QStringLiteral("--:--"));
     w.run("back1Action");
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
 }
@@ -320,7 +326,7 @@ TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
     EXPECT_TRUE(w.playlist().dirty);
 
-    w.controller().setConfirmationAnswer(false);
+    w.prompter.setConfirmationAnswer(false);
     w.select({0});
     w.run("removeItemsAction");
     EXPECT_EQ(w.playlist().items().size(), 3);
@@ -346,12 +352,12 @@ TEST_F(MainWindowTest, ASessionThatCannotBeWrittenStaysChangedAndQuitOffersTheWa
     w.run("newSessionAction");
     EXPECT_EQ(w.playlist().items().size(), 5);
 
-    w.controller().setQuitChoice(MainViewController::QuitChoice::Cancel);
+    w.prompter.setQuitChoice(Prompter::QuitChoice::Cancel);
     w.window.close();
     QTest::qWait(50);
     EXPECT_FALSE(w.quit);
     EXPECT_TRUE(w.window.isVisible());
-    w.controller().setQuitChoice(MainViewController::QuitChoice::Discard);
+    w.prompter.setQuitChoice(Prompter::QuitChoice::Discard);
     w.window.close();
     EXPECT_TRUE(test::waitUntil([&] { return w.quit; }));
 }
@@ -367,9 +373,9 @@ TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
     {
         Window w;
         addLessons(w);
-        w.controller().loadSession(QUrl::fromLocalFile(damaged));
+        w.session().loadSession(QUrl::fromLocalFile(damaged));
         EXPECT_TRUE(w.playlist().items().isEmpty());
-        EXPECT_FALSE(w.controller().sessionURL());
+        EXPECT_FALSE(w.session().sessionURL());
         EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(damaged));
     }
     // At start-up a last session that has gone is said in the status bar.
@@ -389,7 +395,7 @@ TEST_F(MainWindowTest, ClosingASessionStopsItsFile)
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
     const PlaylistEntryPtr closed = w.playlist().currentEntry;
-    w.controller().clearSession();
+    w.session().clearSession();
     EXPECT_FALSE(w.player().entry());
     EXPECT_FALSE(w.player().isPlaying());
     // Nothing goes on recording into the entry of the closed session.
@@ -406,13 +412,13 @@ TEST_F(MainWindowTest, FilesHandedToTheProgram)
     EXPECT_EQ(w.playlist().items()[0]->title(), QStringLiteral("Lesson 2"));
     // Only the lower-case extension is audio; anything else is opened as a session.
     QFile::copy(media->filePath("lessons/Lesson 1.mp3"), media->filePath("upper.MP3"));
-    w.controller().setConfirmationAnswer(true);
+    w.prompter.setConfirmationAnswer(true);
     w.run("saveAsSessionAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("handed.listra")); }));
     ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().dirty; }));
     EXPECT_TRUE(w.delegate.openFile(media->filePath("upper.MP3")));
     EXPECT_TRUE(w.playlist().items().isEmpty());
-    EXPECT_FALSE(w.controller().sessionURL());
+    EXPECT_FALSE(w.session().sessionURL());
 }
 
 } // namespace

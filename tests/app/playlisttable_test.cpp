@@ -1,3 +1,4 @@
+#include "app/playlistentrycommands.h"
 #include "app/playlisttablemodel.h"
 #include "model/ageunits.h"
 #include "tests/app/tabletesthost.h"
@@ -310,9 +311,9 @@ TEST_F(PlaylistTable, ReportAndTitlesAreCopiedAsLines)
     host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
                                        QItemSelectionModel::ClearAndSelect);
 
-    host.table.copyReport();
+    host.table.entryCommands().copyReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "2 Lesson 1\n Lesson 2");
-    host.table.copyContextItems();
+    host.table.entryCommands().copyContextItems();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Lesson 1\nLesson 2");
 }
 
@@ -330,15 +331,15 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     host.table.selectRowAlone(0);
     host.list->dirty = false;
 
-    host.table.entryClearPlayed();
+    host.table.entryCommands().entryClearPlayed();
     EXPECT_EQ(items[0]->_playedDates.size(), 1) << "the play counted a minute ago is taken back";
     EXPECT_EQ(items[1]->_playedDates.size(), 2);
     EXPECT_FALSE(host.list->dirty);
 
-    host.table.entryClearPlayed();
+    host.table.entryCommands().entryClearPlayed();
     EXPECT_EQ(items[0]->_playedDates.size(), 1) << "a play ten days old stays";
 
-    host.table.entryClearAll();
+    host.table.entryCommands().entryClearAll();
     EXPECT_TRUE(items[0]->currentTimeRangeSet->ranges.empty());
     EXPECT_TRUE(items[0]->_zeros.isEmpty());
     EXPECT_FALSE(items[1]->currentTimeRangeSet->ranges.empty());
@@ -351,15 +352,15 @@ TEST_F(PlaylistTable, ViewCommandsUseTheCurrentEntry)
 {
     host.setEntries({"/music/French/L1.mp3", "/music/French/L2.mp3"});
     host.table.refreshTable();
-    host.table.entryViewNotes();
+    host.table.entryCommands().entryViewNotes();
     EXPECT_TRUE(host.openedInEditor.isEmpty()) << "without a current entry nothing opens";
-    host.table.entryViewInFinder();
+    host.table.entryCommands().entryViewInFinder();
     EXPECT_EQ(host.revealed, "/music/French/L1.mp3") << "without a current entry, row 0";
 
     host.table.selectRowAlone(1);
-    host.table.entryViewNotes();
+    host.table.entryCommands().entryViewNotes();
     EXPECT_EQ(host.openedInEditor, QUrl::fromLocalFile("/music/French/L2.txt"));
-    host.table.entryViewInFinder();
+    host.table.entryCommands().entryViewInFinder();
     EXPECT_EQ(host.revealed, "/music/French/L2.mp3");
 }
 
@@ -372,7 +373,7 @@ TEST(SplitCommonSuffix, KeepsWholePathComponents)
                           Case{"/A1/x.mp3", "/B1/x.mp3", "/A1", "/B1"},
                           Case{"/A/L1.mp3", "/A/L2.mp3", "/A/L1.mp3", "/A/L2.mp3"},
                           Case{"/A/x.mp3", "/A/x.mp3", "", ""}}) {
-        const auto [a, b] = PlaylistTableController::splitCommonSuffix(c.a, c.b);
+        const auto [a, b] = PlaylistEntryCommands::splitCommonSuffix(c.a, c.b);
         EXPECT_EQ(a, c.prefixA) << c.a.toStdString();
         EXPECT_EQ(b, c.prefixB) << c.a.toStdString();
     }
@@ -405,7 +406,7 @@ TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
         host.answer = c.answer;
         host.list->dirty = false;
 
-        host.table.entryMovedTo(QUrl::fromLocalFile(c.newPath));
+        host.table.entryCommands().entryMovedTo(QUrl::fromLocalFile(c.newPath));
 
         EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), c.newPath) << c.name;
         EXPECT_TRUE(host.list->dirty) << c.name;

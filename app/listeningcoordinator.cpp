@@ -1,0 +1,274 @@
+#include "app/listeningcoordinator.h"
+
+#include "app/listeningdisplay.h"
+#include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
+#include "app/sessioncontroller.h"
+#include "controls/transportviewcontroller.h"
+#include "model/playlist.h"
+#include "platform/donotdisturb.h"
+#include "platform/systemvolume.h"
+#include "playback/audioplayer.h"
+#include "playback/resttimer.h"
+#include "playback/scrubber.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace listra {
+
+namespace {
+
+constexpr int tickMilliseconds = 100;
+// While sound runs, the state file (and with it the current listening) is written this often.
+constexpr int checkpointTicks = 300;
+
+} // namespace
+
+ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *parent)
+    : QObject(parent), _session(session)
+{
+    _ticker.setInterval(tickMilliseconds);
+    _ticker.setTimerType(Qt::PreciseTimer);
+    connect(&_ticker, &QTimer::timeout, this, &ListeningCoordinator::updateElapsedTime);
+    _ticker.start();
+
+    _player.setDelegate(this);
+    _player.setLogger(&_logger);
+    _player.setEntryLocationChangedHandler([this](const PlaylistEntryPtr &entry) {
+        if (entry)
+            _table->reloadEntryRow(*entry);
+    });
+    _logger.log(QStringLiteral("-------------------------"));
+}
+
+ListeningCoordinator::~ListeningCoordinator()
+{
+    _player.setDelegate(nullptr);
+    _ticker.stop();
+}
+
+Playlist &ListeningCoordinator::playlist()
+{
+    return _session.playlist();
+}
+
+// The tick -------------------------------------------------------------------------------------
+
+void ListeningCoordinator::updateElapsedTime()
+{
+    if (!_player.previewing() && _player.entry()) {
+        AudioPlayer *audio = _player.avplayer();
+        _player.entry()->record(audio ? audio->currentTime() : 0.0);
+    }
+    const double t = _player.time();
+    const double shown = playlist().currentTime;
+    if (std::isnan(t) || std::isnan(shown) || t != shown)
+        updateDisplay();
+    _display->refreshInfo(playlist().currentEntry, t);
+    applyRecordingCheckpoint();
+}
+
+void ListeningCoordinator::applyRecordingCheckpoint()
+{
+    const bool playing = _player.isPlaying();
+    if (_wasPlaying && !playing) {
+        _ticksSinceCheckpoint = 0;
+        saveState();
+    } else if (playing && ++_ticksSinceCheckpoint >= checkpointTicks) {
+        _ticksSinceCheckpoint = 0;
+        saveState();
+    }
+    _wasPlaying = playing;
+}
+
+void ListeningCoordinator::updateDisplay()
+{
+    const double t = _player.time();
+    _display->showPosition(playlist().currentEntry, t);
+    _table->model().reloadPlayedCell(rowOfCurrentEntry());
+    playlist().currentTime = t;
+}
+
+void ListeningCoordinator::saveState()
+{
+    _session.saveState();
+}
+
+// The current entry ----------------------------------------------------------------------------
+
+qsizetype ListeningCoordinator::rowOfCurrentEntry() const
+{
+    const Playlist &list = _session.playlist();
+    const PlaylistEntryPtr &current = list.currentEntry;
+    if (!current)
+        return 0;
+    const QList<PlaylistEntryPtr> &filtered = list.filteredItems();
+    // The tick asks for this ten times a second: the row found last time is tried first.
+    if (_rowCache.row >= 0 && _rowCache.row < filtered.size() && _rowCache.current == current.get()
+        && filtered[_rowCache.row].get() == _rowCache.found && _rowCache.urlChanges == PlaylistEntry::urlChangeCount())
+        return _rowCache.row;
+    const QUrl &url = current->url();
+    for (qsizetype row = 0; row < filtered.size(); ++row) {
+        if (filtered[row]->url() == url) {
+            _rowCache = {row, current.get(), filtered[row].get(), PlaylistEntry::urlChangeCount()};
+            return row;
+        }
+    }
+    return 0;
+}
+
+void ListeningCoordinator::selectEntry(qsizetype index)
+{
+    Playlist &list = playlist();
+    const PlaylistEntryPtr old = list.currentEntry;
+    const QList<PlaylistEntryPtr> &filtered = list.filteredItems();
+    const PlaylistEntryPtr next = index >= 0 && index < filtered.size() ? filtered[index] : nullptr;
+    if ((!old && !next) || (old && next && old->url() == next->url())) {
+        _table->revealRow(rowOfCurrentEntry());
+        return;
+    }
+    if (old) {
+        _logger.logEntry(*old);
+        old->finishListening();
+        _table->reloadEntryRow(*old);
+        _session.scheduleSessionWrite();
+    }
+    list.currentEntry = next;
+    if (next)
+        next->forgetDuration();
+    _player.loadEntry(next);
+    const float volume = _volume > 0 ? std::min(_volume, 1.0f) : 0.0f;
+    _player.setVolume(volume);
+
+    std::optional<QUrl> url;
+    if (next)
+        url = next->url();
+    _scrubber = Scrubber::create(&_player, url, [this] { return _volume; });
+    _display->showEntry(next);
+    updateDisplay();
+    saveState();
+    _display->showWaveformOf(_player.entry());
+    _table->revealRow(rowOfCurrentEntry());
+}
+
+void ListeningCoordinator::selectRow(qsizetype row)
+{
+    _table->selectRowAlone(row);
+    selectEntry(row);
+}
+
+void ListeningCoordinator::refreshRows()
+{
+    _table->refreshTable();
+}
+
+void ListeningCoordinator::clearRowSelection()
+{
+    _table->clearSelection();
+}
+
+void ListeningCoordinator::finishCurrentListening()
+{
+    if (const PlaylistEntryPtr current = playlist().currentEntry) {
+        _logger.logEntry(*current);
+        current->finishListening();
+    }
+}
+
+void ListeningCoordinator::unloadEntry()
+{
+    if (!_player.entry())
+        return;
+    _player.loadEntry(nullptr);
+    _scrubber.reset();
+    _display->showEntryMarkers(nullptr);
+    _display->showWaveformOf(nullptr);
+}
+
+// End of file and the previous entry -----------------------------------------------------------
+
+void ListeningCoordinator::handleEndOfFile()
+{
+    restTimer().arm();
+    const qsizetype r = rowOfCurrentEntry();
+    prevItem = r;
+    // A row selected besides the finished one was chosen to play next; the lowest one wins.
+    QList<qsizetype> chosen = _table->selectedRows();
+    chosen.removeAll(r);
+    if (!chosen.isEmpty()) {
+        selectRow(chosen.first());
+        _transport->playPressed();
+    } else {
+        selectRow(r + 1);
+    }
+    _session.saveSessionIfNamed();
+}
+
+void ListeningCoordinator::returnToPreviousEntry()
+{
+    if (!prevItem)
+        return;
+    selectRow(*prevItem);
+    _player.setTime(_player.duration());
+    prevItem.reset();
+}
+
+void ListeningCoordinator::forgetPreviousEntry()
+{
+    if (!prevItem)
+        return;
+    const qsizetype row = *prevItem;
+    prevItem.reset();
+    if (playlist().moveToHistoryIfCompleted(row))
+        _table->refreshTable();
+}
+
+// Volume and the desktop -----------------------------------------------------------------------
+
+void ListeningCoordinator::applyVolume()
+{
+    if (!(_volume <= 1.0f))
+        _volume = 1.0f;
+    if (_volume <= 0.0f)
+        _volume = 0.0f;
+    _player.setVolume(_volume);
+    if (_systemVolume)
+        _systemVolume->setLevel(_volume);
+    _transport->setVolumeSliderValue(_volume);
+}
+
+void ListeningCoordinator::turnOnDoNotDisturb()
+{
+    if (_doNotDisturb)
+        _doNotDisturb->turnOn();
+}
+
+// The displays ---------------------------------------------------------------------------------
+
+void ListeningCoordinator::collapseFilesView()
+{
+    _display->collapseFilesView();
+}
+
+NotifierView *ListeningCoordinator::notifierView()
+{
+    return _display->notifierView();
+}
+
+RestTimer &ListeningCoordinator::restTimer()
+{
+    return _display->restTimer();
+}
+
+void ListeningCoordinator::rebuildTimeSliderMarkers()
+{
+    _display->rebuildTimeSliderMarkers();
+}
+
+void ListeningCoordinator::showEntryMarkers(const PlaylistEntryPtr &entry)
+{
+    _display->showEntryMarkers(entry);
+}
+
+} // namespace listra

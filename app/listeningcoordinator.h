@@ -1,0 +1,115 @@
+#pragma once
+
+#include "app/listeningcontrol.h"
+#include "controls/transportdelegate.h"
+#include "model/logger.h"
+#include "model/playlistentry.h"
+#include "playback/playermanagerav.h"
+#include "playback/playermanagerdelegate.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace listra {
+
+class DoNotDisturb;
+class ListeningDisplay;
+class Playlist;
+class PlaylistTableController;
+class Scrubber;
+class SessionController;
+class SystemVolume;
+class TransportViewController;
+
+// The listening in the window: the player and its scrubber, the 0.1 s tick that records what is
+// heard and refreshes the position, the change of current entry, the end of a file and the way
+// back into it, and the main volume. The transport panel's commands act through it.
+class ListeningCoordinator final : public QObject,
+                                   public ListeningControl,
+                                   public TransportDelegate,
+                                   private PlayerManagerDelegate {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ListeningCoordinator)
+public:
+    explicit ListeningCoordinator(SessionController &session, QObject *parent = nullptr);
+    ~ListeningCoordinator() override;
+
+    // Not owned; set once while the window is put together, before the first tick.
+    void setDisplay(ListeningDisplay *display) { _display = display; }
+    void setTable(PlaylistTableController *table) { _table = table; }
+    void setTransport(TransportViewController *transport) { _transport = transport; }
+    void setSystemVolume(SystemVolume *volume) { _systemVolume = volume; }
+    void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
+
+    [[nodiscard]] Logger &logger() { return _logger; }
+    [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
+    [[nodiscard]] std::optional<qsizetype> previousItem() const { return prevItem; }
+    // The row of the current entry in the filtered list (0 when there is none).
+    [[nodiscard]] qsizetype rowOfCurrentEntry() const;
+
+    void updateElapsedTime(); // the tick
+    void handleEndOfFile();
+
+    // TransportDelegate
+    PlayerManagerAV &player() override { return _player; }
+    Playlist &playlist() override;
+    float volume() const override { return _volume; }
+    void setVolume(float volume) override { _volume = volume; }
+    void applyVolume() override;
+    void returnToPreviousEntry() override;
+    void forgetPreviousEntry() override;
+    void collapseFilesView() override;
+    void updateDisplay() override;
+    void saveState() override;
+    NotifierView *notifierView() override;
+    RestTimer &restTimer() override;
+    void rebuildTimeSliderMarkers() override;
+    void showEntryMarkers(const PlaylistEntryPtr &entry) override;
+    void turnOnDoNotDisturb() override;
+
+    // ListeningControl
+    void selectEntry(qsizetype index) override;
+    void selectRow(qsizetype row) override;
+    void refreshRows() override;
+    void clearRowSelection() override;
+    double position() const override { return _player.time(); }
+    void setPosition(double seconds) override { _player.setTime(seconds); }
+    void pause() override { _player.pause(); }
+    void finishCurrentListening() override;
+    void unloadEntry() override;
+    void sessionReplaced() override { _rowCache = {}; }
+
+private:
+    void playerTimeDidChange() override { updateDisplay(); }
+    void playerDidFinishPlaying() override { handleEndOfFile(); }
+    void applyRecordingCheckpoint();
+
+    SessionController &_session;
+    ListeningDisplay *_display = nullptr;
+    PlaylistTableController *_table = nullptr;
+    TransportViewController *_transport = nullptr;
+    SystemVolume *_systemVolume = nullptr;
+    DoNotDisturb *_doNotDisturb = nullptr;
+
+    PlayerManagerAV _player;
+    std::shared_ptr<Scrubber> _scrubber;
+    QTimer _ticker;
+    Logger _logger;
+    std::optional<qsizetype> prevItem;
+    float _volume = 0.5f;
+    // Listening is written to the state file at every stop of the sound and every 30 s of it.
+    bool _wasPlaying = false;
+    int _ticksSinceCheckpoint = 0;
+    struct RowCache {
+        qsizetype row = -1;
+        const PlaylistEntry *current = nullptr;
+        const PlaylistEntry *found = nullptr;
+        quint64 urlChanges = 0;
+    };
+    mutable RowCache _rowCache;
+};
+
+} // namespace listra

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/playlistentry.h"
+
+namespace listra {
+
+class NotifierView;
+class RestTimer;
+
+// What the listening shows in the window. Implemented by the main view.
+class ListeningDisplay {
+public:
+    virtual ~ListeningDisplay() = default;
+
+    // The position displays for the current entry (null: none) at a position in seconds.
+    virtual void showPosition(const PlaylistEntryPtr &entry, double seconds) = 0;
+    // The info panel: the clock, the file's progress and the rest timer.
+    virtual void refreshInfo(const PlaylistEntryPtr &entry, double seconds) = 0;
+    // The current entry changed: its side documents and time-slider markers.
+    virtual void showEntry(const PlaylistEntryPtr &entry) = 0;
+    // The waveform of the file loaded in the player (null: none).
+    virtual void showWaveformOf(const PlaylistEntryPtr &loaded) = 0;
+    // The time slider's markers: for the entry it shows, or for the given entry.
+    virtual void rebuildTimeSliderMarkers() = 0;
+    virtual void showEntryMarkers(const PlaylistEntryPtr &entry) = 0;
+    virtual void redrawTimeSlider() = 0;
+    virtual void collapseFilesView() = 0;
+    // Where commands are confirmed; may be null.
+    [[nodiscard]] virtual NotifierView *notifierView() = 0;
+    [[nodiscard]] virtual RestTimer &restTimer() = 0;
+};
+
+} // namespace listra

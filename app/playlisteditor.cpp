@@ -1,0 +1,181 @@
+#include "app/playlisteditor.h"
+
+#include "app/fileadder.h"
+#include "app/listeningcoordinator.h"
+#include "app/listeningdisplay.h"
+#include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
+#include "app/prompter.h"
+#include "app/sessioncontroller.h"
+#include "model/playlist.h"
+#include "platform/desktopopener.h"
+#include "platform/filemanagerreveal.h"
+
+#include <algorithm>
+
+namespace listra {
+
+PlaylistEditor::PlaylistEditor(SessionController &session, ListeningCoordinator &listening, QObject *parent)
+    : QObject(parent), _session(session), _listening(listening), _fileManager(new FileManagerReveal(this))
+{
+}
+
+PlaylistEditor::~PlaylistEditor() = default;
+
+// Adding and removing --------------------------------------------------------------------------
+
+void PlaylistEditor::openPressed()
+{
+    chooseFilesToAdd(false);
+}
+
+void PlaylistEditor::addFolderPressed()
+{
+    chooseFilesToAdd(true);
+}
+
+void PlaylistEditor::chooseFilesToAdd(bool folders)
+{
+    FileChoice choice;
+    choice.mode = folders ? FileChoice::Mode::Folder : FileChoice::Mode::OpenFiles;
+    choice.objectName = QStringLiteral("addFilesDialog");
+    choice.title = folders ? tr("Add Folder") : tr("Add Files");
+    _prompter->chooseFiles(choice, [this](const QStringList &chosen) {
+        if (chosen.isEmpty())
+            return;
+        QList<QUrl> urls;
+        for (const QString &path : chosen)
+            urls.append(QUrl::fromLocalFile(path));
+        addAndSelectFirst(urls);
+    });
+}
+
+void PlaylistEditor::addAndSelectFirst(const QList<QUrl> &urls)
+{
+    const qsizetype n = playlist().items().size();
+    addURLs(urls, nullptr, [this, n] { _listening.selectRow(n); });
+}
+
+void PlaylistEditor::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then)
+{
+    auto *adder = new FileAdder(urls, this);
+    // The entry to insert before is held by URL: the adds may move it.
+    const std::optional<QUrl> beforeUrl = before ? std::optional<QUrl>(before->url()) : std::nullopt;
+    const PlaylistPtr list = _session.playlistPtr();
+    connect(adder, &FileAdder::entryReady, this, [this, list, beforeUrl](const QUrl &url, const PlaylistEntryPtr &entry) {
+        if (list != _session.playlistPtr())
+            return; // another session was opened meanwhile
+        const PlaylistEntry *beforeEntry = nullptr;
+        if (beforeUrl) {
+            const qsizetype at = list->indexOfUrl(*beforeUrl);
+            if (at >= 0)
+                beforeEntry = list->items()[at].get();
+        }
+        list->addEntry(url, entry, beforeEntry);
+    });
+    connect(adder, &FileAdder::finished, this, [this, adder, list, then = std::move(then)](bool cancelled) {
+        adder->deleteLater();
+        if (list != _session.playlistPtr())
+            return;
+        _table->model().reloadAll();
+        if (!cancelled && then)
+            then();
+    });
+    _prompter->showProgress(*adder);
+    adder->start();
+}
+
+void PlaylistEditor::removeItems()
+{
+    if (!confirm(tr("Remove items completely"), tr("Cannot be undone"), tr("OK")))
+        return;
+    Playlist &list = playlist();
+    const qsizetype fallback = _listening.rowOfCurrentEntry();
+    const QList<PlaylistEntryPtr> filtered = list.filteredItems();
+    const QList<qsizetype> rows = _table->selectedRows();
+    QList<PlaylistEntryPtr> doomed;
+    qsizetype largest = -1;
+    for (qsizetype row : rows) {
+        largest = std::max(largest, row);
+        if (row >= 0 && row < filtered.size())
+            doomed.append(filtered[row]);
+    }
+    const qsizetype nextRow = rows.isEmpty() ? fallback : largest + 1;
+    const PlaylistEntryPtr following = nextRow >= 0 && nextRow < filtered.size() ? filtered[nextRow] : nullptr;
+
+    QList<PlaylistEntryPtr> kept;
+    for (const PlaylistEntryPtr &entry : list.items()) {
+        const bool gone = std::any_of(doomed.cbegin(), doomed.cend(),
+                                      [&entry](const PlaylistEntryPtr &d) { return d->url() == entry->url(); });
+        if (!gone)
+            kept.append(entry);
+    }
+    list.setItems(std::move(kept));
+    list.dirty = true;
+    if (following)
+        _table->refreshTableSelecting({following});
+    else
+        _table->refreshTable();
+}
+
+// TableHost ------------------------------------------------------------------------------------
+
+Playlist &PlaylistEditor::playlist()
+{
+    return _session.playlist();
+}
+
+void PlaylistEditor::selectEntry(qsizetype row)
+{
+    _listening.selectEntry(row);
+}
+
+void PlaylistEditor::saveSessionThen(std::function<void()> continuation)
+{
+    _session.saveSessionThen(std::move(continuation));
+}
+
+void PlaylistEditor::clearSession()
+{
+    _session.clearSession();
+}
+
+void PlaylistEditor::loadSession(const QUrl &url)
+{
+    _session.loadSession(url);
+}
+
+bool PlaylistEditor::confirm(const QString &message, const QString &informative, const QString &confirmTitle)
+{
+    return _prompter->confirm(message, informative, confirmTitle);
+}
+
+void PlaylistEditor::openInTextEdit(const QUrl &url)
+{
+    if (url.isEmpty())
+        return;
+    if (const Status opened = openWithDesktop(url); !opened)
+        _prompter->tell(opened.errorMessage());
+}
+
+void PlaylistEditor::revealInFileManager(const QString &path)
+{
+    _fileManager->reveal(path);
+}
+
+void PlaylistEditor::rebuildTimeSliderMarkers()
+{
+    _display->rebuildTimeSliderMarkers();
+}
+
+void PlaylistEditor::redrawTimeSlider()
+{
+    _display->redrawTimeSlider();
+}
+
+QWidget *PlaylistEditor::window()
+{
+    return _prompter->dialogParent();
+}
+
+} // namespace listra

@@ -1,0 +1,200 @@
+#include "app/playlistentrycommands.h"
+
+#include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
+#include "app/tablehost.h"
+#include "model/playlist.h"
+#include "model/textnoteset.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace listra {
+
+PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, QObject *parent)
+    : QObject(parent), _host(host), _table(table)
+{
+}
+
+PlaylistEntryCommands::~PlaylistEntryCommands() = default;
+
+void PlaylistEntryCommands::addActionsTo(QWidget &view)
+{
+    const struct {
+        QString title;
+        void (PlaylistEntryCommands::*command)();
+    } commands[] = {
+        {tr("Show in File Manager"), &PlaylistEntryCommands::entryViewInFinder},
+        {tr("File Moved\u2026"), &PlaylistEntryCommands::entryMoved},
+        {tr("Clear All"), &PlaylistEntryCommands::entryClearAll},
+        {tr("View Notes"), &PlaylistEntryCommands::entryViewNotes},
+        {tr("Clear Times"), &PlaylistEntryCommands::entryClearTimes},
+        {tr("Copy Titles"), &PlaylistEntryCommands::copyContextItems},
+        {tr("Copy Report"), &PlaylistEntryCommands::copyReport},
+        {tr("Clear Last Play"), &PlaylistEntryCommands::entryClearPlayed},
+        {tr("Clear Zeros"), &PlaylistEntryCommands::entryClearZeros},
+    };
+    for (const auto &command : commands) {
+        auto *action = new QAction(command.title, &view);
+        connect(action, &QAction::triggered, this, command.command);
+        view.addAction(action);
+        _actions.append(action);
+    }
+}
+
+
+void PlaylistEntryCommands::entryClearTimes()
+{
+    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
+    for (qsizetype row : _table.selectedRows()) {
+        rows[row]->clearCurrentTimes();
+        _host.redrawTimeSlider();
+        _host.playlist().dirty = true;
+    }
+    _table.refreshTable();
+}
+
+void PlaylistEntryCommands::entryClearZeros()
+{
+    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
+    for (qsizetype row : _table.selectedRows()) {
+        rows[row]->clearZeros();
+        _host.playlist().dirty = true;
+    }
+    if (_host.playlist().currentEntry) {
+        _host.rebuildTimeSliderMarkers();
+        _host.redrawTimeSlider();
+    }
+}
+
+void PlaylistEntryCommands::entryClearPlayed()
+{
+    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
+    for (qsizetype row : _table.selectedRows())
+        rows[row]->undoRecentPlay();
+    _table.refreshTable();
+}
+
+void PlaylistEntryCommands::entryClearAll()
+{
+    entryClearTimes();
+    entryClearZeros();
+    entryClearPlayed();
+}
+
+void PlaylistEntryCommands::copyContextItems()
+{
+    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
+    QStringList lines;
+    for (qsizetype row : _table.selectedRows())
+        lines.append(rows[row]->title());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(lines.join(QLatin1Char('\n')));
+}
+
+void PlaylistEntryCommands::copyReport()
+{
+    Playlist &list = _host.playlist();
+    const QList<PlaylistEntryPtr> rows = list.filteredItems();
+    QStringList lines;
+    for (qsizetype row : _table.selectedRows())
+        lines.append(list.ageText(*rows[row]) + QLatin1Char(' ') + rows[row]->title());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(lines.join(QLatin1Char('\n')));
+}
+
+void PlaylistEntryCommands::entryViewInFinder()
+{
+    const PlaylistEntryPtr current = _host.playlist().currentEntry;
+    qsizetype row = current ? _table.rowOf(*current) : -1;
+    if (row < 0)
+        row = 0;
+    if (const PlaylistEntryPtr entry = _table.model().entryAt(row))
+        _host.revealInFileManager(entry->url().toLocalFile());
+}
+
+void PlaylistEntryCommands::entryViewNotes()
+{
+    if (const PlaylistEntryPtr current = _host.playlist().currentEntry)
+        _host.openInTextEdit(current->noteSet().textURL);
+}
+
+void PlaylistEntryCommands::entryMoved()
+{
+    auto *dialog = new QFileDialog(_host.window(), tr("Where Is the File Now?"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (const PlaylistEntryPtr current = _host.playlist().currentEntry) {
+        const QFileInfo old(current->url().toLocalFile());
+        if (old.dir().exists())
+            dialog->setDirectory(old.dir());
+    }
+    QPointer<PlaylistEntryCommands> self(this);
+    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
+        if (self && !path.isEmpty())
+            self->entryMovedTo(QUrl::fromLocalFile(path));
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+std::pair<QString, QString> PlaylistEntryCommands::splitCommonSuffix(const QString &a, const QString &b)
+{
+    qsizetype common = 0;
+    const qsizetype most = std::min(a.size(), b.size());
+    while (common < most && a[a.size() - 1 - common] == b[b.size() - 1 - common])
+        ++common;
+    // Only whole components are shared: the common ending must begin at a separator, or the
+    // prefixes would end in the middle of a folder name ("/A1" and "/B1" are not "/A" and "/B").
+    while (common > 0 && a[a.size() - common] != QLatin1Char('/'))
+        --common;
+    return {a.left(a.size() - common), b.left(b.size() - common)};
+}
+
+void PlaylistEntryCommands::entryMovedTo(const QUrl &newUrl)
+{
+    Playlist &list = _host.playlist();
+    const PlaylistEntryPtr current = list.currentEntry;
+    if (!current)
+        return;
+    const QString oldPath = current->url().toLocalFile();
+    current->setUrl(newUrl);
+    const QString newPath = current->url().toLocalFile();
+    list.dirty = true;
+    _table.refreshTable();
+    _table.selectRowAndEntry(std::max<qsizetype>(_table.rowOf(*current), 0));
+
+    const auto [oldPrefix, newPrefix] = splitCommonSuffix(oldPath, newPath);
+    if (oldPrefix == newPrefix)
+        return;
+    // Entries inside the old folder, compared as whole folder names: with the prefix "/A",
+    // "/AB/x.mp3" did not lie beside the moved file.
+    const QString oldFolder = oldPrefix + QLatin1Char('/');
+    QList<PlaylistEntryPtr> candidates;
+    for (const PlaylistEntryPtr &entry : list.items()) {
+        if (entry->url() != current->url() && entry->url().toLocalFile().startsWith(oldFolder))
+            candidates.append(entry);
+    }
+    if (candidates.isEmpty())
+        return;
+    const QString message = candidates.size() == 1
+        ? QStringLiteral("Move other entry?")
+        : QStringLiteral("Move all ") + QString::number(candidates.size()) + QStringLiteral(" other entries?");
+    if (!_host.confirm(message, QString(), QStringLiteral("OK")))
+        return;
+    for (const PlaylistEntryPtr &entry : std::as_const(candidates))
+        entry->setUrl(QUrl::fromLocalFile(newPrefix + entry->url().toLocalFile().mid(oldPrefix.size())));
+    _table.refreshTable();
+}
+
+} // namespace listra

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <utility>
+
+class QAction;
+class QWidget;
+
+namespace listra {
+
+class PlaylistTableController;
+class TableHost;
+
+// The commands of the playlist table's context menu: they clear or copy parts of the listening
+// record of the selected rows, show the current entry's file or notes, and follow a file that
+// was moved.
+class PlaylistEntryCommands final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PlaylistEntryCommands)
+public:
+    PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, QObject *parent = nullptr);
+    ~PlaylistEntryCommands() override;
+
+    // One action per command, in menu order, added to the view's context menu.
+    void addActionsTo(QWidget &view);
+    [[nodiscard]] const QList<QAction *> &actions() const { return _actions; }
+
+    void entryViewInFinder();
+    void entryMoved();
+    // The current entry's file is now at `newUrl`; offers to move the entries that lay beside it.
+    void entryMovedTo(const QUrl &newUrl);
+    void entryClearAll();
+    void entryViewNotes();
+    void entryClearTimes();
+    void copyContextItems();
+    void copyReport();
+    void entryClearPlayed();
+    void entryClearZeros();
+
+    // The two paths without the whole path components they end in alike:
+    // "/A/French/L1.mp3" and "/B/Audio/French/L1.mp3" give "/A" and "/B/Audio".
+    [[nodiscard]] static std::pair<QString, QString> splitCommonSuffix(const QString &a, const QString &b);
+
+private:
+    TableHost &_host;
+    PlaylistTableController &_table;
+    QList<QAction *> _actions;
+};
+
+} // namespace listra

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace listra {
+
+class FileAdder;
+
+// A file dialog the session operations ask for; the dialog itself is the prompter's.
+struct FileChoice {
+    enum class Mode { OpenFile, OpenFiles, Folder, Save };
+
+    Mode mode = Mode::OpenFile;
+    QString objectName; // how scripted runs find the dialog
+    QString title;
+    QString folder;
+    QStringList nameFilters;
+    QString defaultSuffix;
+    QString suggestedName;
+};
+
+// Every question and message of the window goes through here: the window's own dialogs for a
+// user, fixed answers for scripted runs (tests, benchmarks). All calls are on the main thread.
+class Prompter {
+public:
+    // What to do when the session could not be saved at quit.
+    enum class QuitChoice { SaveAs, Discard, Cancel };
+
+    virtual ~Prompter() = default;
+
+    // A window-modal question, warning style, the confirmation button first and "Cancel"
+    // second; true when the user chose the confirmation button.
+    [[nodiscard]] virtual bool confirm(const QString &message, const QString &informative,
+                                       const QString &confirmTitle) = 0;
+    // A failure the user has to know about now.
+    virtual void tell(const QString &message) = 0;
+    // A message that needs no answer (the status bar).
+    virtual void showStatus(const QString &message) = 0;
+    [[nodiscard]] virtual QuitChoice askAfterFailedSave(const QString &path, const QString &reason) = 0;
+    // Opens the dialog window-modally and returns at once; `chosen` runs when it closes, with
+    // the chosen paths (none after Cancel).
+    virtual void chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen) = 0;
+    // Shows the progress of adding files, and lets the user cancel it.
+    virtual void showProgress(FileAdder &adder) = 0;
+    // The window the dialogs belong to.
+    [[nodiscard]] virtual QWidget *dialogParent() const = 0;
+};
+
+} // namespace listra

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/windowprompter.h"
+
+namespace listra {
+
+// The prompter of scripted runs (tests, benchmarks): questions get the answers set here without
+// asking, failures go to the status bar and standard error, and the file dialogs are Qt's own
+// so that the run can fill them in.
+class ScriptedPrompter final : public WindowPrompter {
+public:
+    using WindowPrompter::WindowPrompter;
+
+    void setConfirmationAnswer(bool answer) { _confirmationAnswer = answer; }
+    void setQuitChoice(QuitChoice choice) { _quitChoice = choice; }
+
+    bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
+    void tell(const QString &message) override;
+    QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
+
+protected:
+    bool nativeFileDialogs() const override { return false; }
+
+private:
+    bool _confirmationAnswer = true;
+    QuitChoice _quitChoice = QuitChoice::Cancel;
+};
+
+} // namespace listra

@@ -1,0 +1,315 @@
+#include "app/sessioncontroller.h"
+
+#include "app/listeningcontrol.h"
+#include "app/prompter.h"
+#include "model/appstate.h"
+#include "model/preferences.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+
+namespace listra {
+
+namespace {
+
+const QString lastSessionURLKey = QStringLiteral("lastSessionURL");
+const QString lastSessionBookmarkKey = QStringLiteral("lastSessionBookmark");
+
+QString sessionFolder()
+{
+    return QFileInfo(stateFileLocation()).absolutePath();
+}
+
+} // namespace
+
+SessionController::SessionController(QObject *parent) : QObject(parent) {}
+
+SessionController::~SessionController() = default;
+
+void SessionController::saveState()
+{
+    const AppState state(_listening->position(), _sessionURL, *_playlist);
+    const Status saved = saveAppState(state);
+    if (!saved)
+        _prompter->showStatus(tr("The listening position could not be saved: %1").arg(saved.errorMessage()));
+}
+
+bool SessionController::writeSession(const QUrl &url, bool quietly)
+{
+    if (_sessionWrite)
+        _sessionWrite->stop();
+    const QString path = url.toLocalFile();
+    const Status saved = _playlist->save(path);
+    if (saved)
+        return true;
+    _lastSaveError = saved.errorMessage();
+    const QString message = tr("The session “%1” could not be saved: %2").arg(path, saved.errorMessage());
+    if (quietly)
+        _prompter->showStatus(message);
+    else
+        _prompter->tell(message);
+    return false;
+}
+
+void SessionController::scheduleSessionWrite()
+{
+    if (!_sessionURL)
+        return;
+    if (!_sessionWrite) {
+        _sessionWrite = new QTimer(this);
+        _sessionWrite->setSingleShot(true);
+        // Stepping through rows finishes many listenings; one write follows them.
+        _sessionWrite->setInterval(2000);
+        connect(_sessionWrite, &QTimer::timeout, this, [this] {
+            if (!_sessionURL)
+                return;
+            _playlist->currentTime = _listening->position();
+            writeSession(*_sessionURL, true);
+        });
+    }
+    _sessionWrite->start();
+}
+
+void SessionController::saveSessionThen(std::function<void()> continuation, std::function<void()> failed)
+{
+    if (_playlist->items().isEmpty()) {
+        saveState();
+        continuation();
+        return;
+    }
+    if (!_sessionURL) {
+        saveSessionAsThen(std::move(continuation), std::move(failed));
+        return;
+    }
+    saveState();
+    _playlist->currentTime = _listening->position();
+    // A session that could not be written is not thrown away by what was to follow.
+    if (writeSession(*_sessionURL))
+        continuation();
+    else if (failed)
+        failed();
+}
+
+void SessionController::saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed)
+{
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::Save;
+    choice.objectName = QStringLiteral("saveSessionDialog");
+    choice.title = tr("Save Session");
+    choice.folder = sessionFolder();
+    choice.nameFilters = {tr("Listra sessions (*.listra)")};
+    choice.defaultSuffix = QStringLiteral("listra");
+    choice.suggestedName = QStringLiteral("Session.listra");
+    _prompter->chooseFiles(choice, [this, continuation = std::move(continuation),
+                                    failed = std::move(failed)](const QStringList &chosen) {
+        bool written = true;
+        if (!chosen.isEmpty()) {
+            const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
+            setSessionURL(url);
+            _playlist->currentTime = _listening->position();
+            written = writeSession(url);
+            if (written)
+                emit sessionFileUsed(url.toLocalFile());
+        }
+        saveState();
+        if (!written) {
+            if (failed)
+                failed();
+            return;
+        }
+        _playlist->dirty = false;
+        continuation();
+    });
+}
+
+void SessionController::saveSessionIfNamed()
+{
+    if (!_sessionURL)
+        return;
+    _playlist->currentTime = _listening->position();
+    writeSession(*_sessionURL);
+}
+
+void SessionController::setPlaylist(PlaylistPtr playlist)
+{
+    _playlist = std::move(playlist);
+    Preferences::shared().setSessionDirectoryPrefix(_playlist->_directoryPrefix);
+    _listening->sessionReplaced();
+}
+
+void SessionController::setSessionURL(std::optional<QUrl> url)
+{
+    _sessionURL = std::move(url);
+    emit sessionURLChanged();
+}
+
+void SessionController::clearSession()
+{
+    setSessionURL(std::nullopt);
+    _playlist->setItems({});
+    _playlist->currentEntry.reset();
+    _playlist->dirty = true;
+    _listening->clearRowSelection();
+    _listening->selectEntry(-1);
+    // The entry of the closed session must not go on sounding and recording.
+    _listening->unloadEntry();
+    // A fresh object, so that adds still running for the old session are dropped.
+    setPlaylist(std::make_shared<Playlist>(std::move(*_playlist)));
+    _listening->refreshRows();
+    _playlist->dirty = false;
+}
+
+bool SessionController::loadSession(const QUrl &url, LoadFailure report)
+{
+    const std::optional<AppState> state = readAppState();
+    _listening->selectEntry(-1);
+    Result<PlaylistPtr> loaded = Playlist::load(url.toLocalFile());
+    if (!loaded) {
+        setPlaylist(std::make_shared<Playlist>());
+        _listening->refreshRows();
+        const QString message =
+            tr("The session “%1” could not be opened: %2").arg(url.toLocalFile(), loaded.errorMessage());
+        if (report == LoadFailure::StatusBar)
+            _prompter->showStatus(message);
+        else
+            _prompter->tell(message);
+        return false;
+    }
+    setPlaylist(std::move(loaded).value());
+
+    if (state && state->playlistURL == std::optional<QUrl>(url) && state->currentEntryIndex) {
+        const qsizetype row = qsizetype(*state->currentEntryIndex);
+        _listening->refreshRows();
+        _listening->selectRow(row);
+        _playlist->currentTime = state->currentTime;
+        if (const PlaylistEntryPtr &current = _playlist->currentEntry) {
+            if (state->currentTimeRangeSet) {
+                current->currentTimeRangeSet = state->currentTimeRangeSet;
+                if (state->zeros)
+                    current->_zeros = *state->zeros;
+            }
+        }
+    }
+    const qint64 k = _playlist->_currentItem.value_or(0);
+    const qsizetype row = k < 0 ? 0 : qsizetype(k);
+    const double t = _playlist->currentTime;
+    _listening->refreshRows();
+    _listening->selectRow(row);
+    _listening->setPosition(t);
+    setSessionURL(url);
+    if (k >= 0)
+        emit sessionFileUsed(url.toLocalFile());
+    // The state file names the session from now on, not only after the next change.
+    saveState();
+    return true;
+}
+
+void SessionController::restoreLastSession()
+{
+    const std::optional<AppState> state = readAppState();
+    if (!state)
+        return;
+    if (state->playlistURL) {
+        if (!loadSession(*state->playlistURL, LoadFailure::StatusBar))
+            return;
+        if (state->currentEntryIndex)
+            _listening->selectRow(qsizetype(*state->currentEntryIndex));
+        _listening->setPosition(state->currentTime);
+        saveState();
+    }
+}
+
+void SessionController::openSessionFile(const QUrl &url)
+{
+    saveSessionThen([this, url] {
+        clearSession();
+        loadSession(url);
+    });
+}
+
+// Menu commands --------------------------------------------------------------------------------
+
+void SessionController::openSession()
+{
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::OpenFile;
+    choice.objectName = QStringLiteral("openSessionDialog");
+    choice.title = tr("Open Session");
+    choice.folder = sessionFolder();
+    choice.nameFilters = {tr("Listra sessions (*.listra)"), tr("All files (*)")};
+    _prompter->chooseFiles(choice, [this](const QStringList &chosen) {
+        if (!chosen.isEmpty())
+            openSessionFile(QUrl::fromLocalFile(chosen.constFirst()));
+    });
+}
+
+void SessionController::saveAsSession()
+{
+    saveSessionAsThen([this] {
+        QSettings settings;
+        if (_sessionURL)
+            settings.setValue(lastSessionURLKey, *_sessionURL);
+        else
+            settings.remove(lastSessionURLKey);
+    });
+}
+
+void SessionController::newSessionAction()
+{
+    saveSessionThen([this] { clearSession(); });
+}
+
+void SessionController::fileCloseAction()
+{
+    saveSessionThen([this] { clearSession(); });
+    QSettings settings;
+    settings.remove(lastSessionURLKey);
+    settings.remove(lastSessionBookmarkKey);
+}
+
+// Quitting -------------------------------------------------------------------------------------
+
+void SessionController::prepareToQuit(std::function<void()> quit, std::function<void()> stay)
+{
+    _listening->pause();
+    if (!_playlist->dirty) {
+        // Nothing to save in the session, but the listening since the last state write would
+        // be lost: the state file carries it to the next start.
+        saveState();
+        quit();
+        return;
+    }
+    _listening->finishCurrentListening();
+    _listening->forgetPreviousEntry();
+    saveSessionThen(
+        [this, quit] {
+            _playlist->dirty = false;
+            quit();
+        },
+        [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });
+}
+
+void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, std::function<void()> stay)
+{
+    const QString path = _sessionURL ? _sessionURL->toLocalFile() : tr("the session");
+    switch (_prompter->askAfterFailedSave(path, _lastSaveError)) {
+    case Prompter::QuitChoice::SaveAs:
+        saveSessionAsThen(
+            [this, quit] {
+                _playlist->dirty = false;
+                quit();
+            },
+            [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });
+        break;
+    case Prompter::QuitChoice::Discard:
+        quit();
+        break;
+    case Prompter::QuitChoice::Cancel:
+        if (stay)
+            stay();
+        break;
+    }
+}
+
+} // namespace listra

@@ -1,0 +1,52 @@
+#include "app/waveformloader.h"
+
+#include "app/waveformview.h"
+#include "views/samplesextractor.h"
+#include "views/waveformconfiguration.h"
+#include "views/waveformimage.h"
+
+#include <QPointer>
+#include <QTextStream>
+
+namespace listra {
+
+namespace {
+constexpr double parallelWaveformSeconds = 15 * 60;
+}
+
+WaveformLoader::WaveformLoader(WaveformView &view, QObject *parent) : QObject(parent), _view(view) {}
+
+WaveformLoader::~WaveformLoader() = default;
+
+void WaveformLoader::load(const PlaylistEntryPtr &entry)
+{
+    _view.clearImage();
+    const quint64 generation = ++_generation;
+    if (!entry)
+        return;
+    const QSize size = _view.size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const QColor color = _view.palette().color(QPalette::Highlight);
+    // One core reads a lesson in well under a second; only long recordings are worth the
+    // memory of a decoder per core.
+    const std::optional<double> seconds = entry->duration();
+    const SamplesExtractor::Mode mode = seconds && *seconds >= parallelWaveformSeconds
+                                            ? SamplesExtractor::Mode::Parallel
+                                            : SamplesExtractor::Mode::Sequential;
+    QPointer<WaveformLoader> self(this);
+    SamplesExtractor::extractSamples(
+        entry->url().toLocalFile(), std::nullopt, size.width(),
+        [self, generation, size, color](const std::vector<float> &levels, const std::optional<QString> &, float sampleMax) {
+            if (!self || generation != self->_generation)
+                return;
+            if (std::optional<QImage> image = waveformImage(levels, sampleMax,
+                                                            WaveformConfiguration::mainWindow(QSizeF(size), color)))
+                self->_view.setImage(*image);
+        },
+        [](const SamplesExtractorError &error, const std::optional<QString> &) {
+            QTextStream(stdout) << error.description() << Qt::endl;
+        }, std::nullopt, mode);
+}
+
+} // namespace listra

@@ -1,0 +1,103 @@
+#include "app/windowprompter.h"
+
+#include "app/addprogressdialog.h"
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace listra {
+
+WindowPrompter::WindowPrompter(QMainWindow &window) : _window(window) {}
+
+WindowPrompter::~WindowPrompter() = default;
+
+QWidget *WindowPrompter::dialogParent() const
+{
+    return &_window;
+}
+
+bool WindowPrompter::confirm(const QString &message, const QString &informative, const QString &confirmTitle)
+{
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, &_window);
+    box.setInformativeText(informative);
+    QPushButton *yes = box.addButton(confirmTitle, QMessageBox::AcceptRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void WindowPrompter::tell(const QString &message)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"), message, QMessageBox::Ok, &_window);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
+void WindowPrompter::showStatus(const QString &message)
+{
+    _window.statusBar()->showMessage(message);
+}
+
+Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"),
+                    QObject::tr("The session “%1” could not be saved.").arg(path), QMessageBox::NoButton, &_window);
+    box.setInformativeText(reason);
+    QPushButton *saveAs = box.addButton(QObject::tr("Save As…"), QMessageBox::AcceptRole);
+    QPushButton *discard = box.addButton(QObject::tr("Quit Without Saving"), QMessageBox::DestructiveRole);
+    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveAs);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    if (box.clickedButton() == saveAs)
+        return QuitChoice::SaveAs;
+    if (box.clickedButton() == discard)
+        return QuitChoice::Discard;
+    return QuitChoice::Cancel;
+}
+
+void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen)
+{
+    auto *dialog = new QFileDialog(&_window, choice.title, choice.folder);
+    dialog->setObjectName(choice.objectName);
+    switch (choice.mode) {
+    case FileChoice::Mode::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileChoice::Mode::OpenFiles:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileChoice::Mode::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    case FileChoice::Mode::Save:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    }
+    if (!choice.nameFilters.isEmpty())
+        dialog->setNameFilters(choice.nameFilters);
+    if (!choice.defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(choice.defaultSuffix);
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !nativeFileDialogs());
+    if (!choice.suggestedName.isEmpty())
+        dialog->selectFile(choice.suggestedName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int result) {
+        chosen(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
+    });
+    dialog->open();
+}
+
+void WindowPrompter::showProgress(FileAdder &adder)
+{
+    new AddProgressDialog(adder, &_window);
+}
+
+} // namespace listra

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/prompter.h"
+
+class QMainWindow;
+
+namespace listra {
+
+// The prompter of a user at the window: window-modal message boxes and file dialogs on the
+// main window, messages in its status bar.
+class WindowPrompter : public Prompter {
+public:
+    explicit WindowPrompter(QMainWindow &window);
+    ~WindowPrompter() override;
+    WindowPrompter(const WindowPrompter &) = delete;
+    WindowPrompter &operator=(const WindowPrompter &) = delete;
+
+    bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
+    void tell(const QString &message) override;
+    void showStatus(const QString &message) override;
+    QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
+    void chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen) override;
+    void showProgress(FileAdder &adder) override;
+    QWidget *dialogParent() const override;
+
+protected:
+    // The desktop's own file dialogs, or Qt's (which a scripted run can drive).
+    [[nodiscard]] virtual bool nativeFileDialogs() const { return true; }
+
+private:
+    QMainWindow &_window;
+};
+
+} // namespace listra
