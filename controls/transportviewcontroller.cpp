@@ -152,12 +152,6 @@ void TransportViewController::configureControls()
     _volumeSlider->setTracking(true);
     if (_delegate)
         setVolumeSliderValue(_delegate->volume());
-    attachGameControllers();
-}
-
-void TransportViewController::attachGameControllers()
-{
-    // No game controller support yet: the commands above are what its buttons will call.
 }
 
 QAction *TransportViewController::action(TransportCommand command) const

@@ -80,8 +80,6 @@ private:
     void stepTime(double seconds);
     void stepVolume(float delta);
     void setRateSliderValue(int value);
-    // Where game controller input will be attached to this panel's commands.
-    void attachGameControllers();
 
     TransportDelegate *_delegate = nullptr;
     QSlider *_rateSlider = nullptr;
