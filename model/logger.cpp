@@ -106,17 +106,17 @@ QString Logger::mediumTime(const QTime &time, const QLocale &locale)
 
 Logger::Logger() : Logger(logFilePath()) {}
 
-Logger::Logger(QString filePath, Clock clock) : url(std::move(filePath)), clock(std::move(clock))
+Logger::Logger(QString filePath, Clock clock) : _url(std::move(filePath)), _clock(std::move(clock))
 {
-    if (!this->clock)
-        this->clock = [] { return QDateTime::currentDateTime(); };
-    if (!QFileInfo::exists(url))
+    if (!_clock)
+        _clock = [] { return QDateTime::currentDateTime(); };
+    if (!QFileInfo::exists(_url))
         (void)createFile();
 }
 
 bool Logger::createFile()
 {
-    QSaveFile file(url);
+    QSaveFile file(_url);
     const QByteArray header = "Listra Log\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit()) {
         reportFailure();
@@ -128,10 +128,10 @@ bool Logger::createFile()
 void Logger::append(const QString &text)
 {
     // A log removed while the program runs starts again with its header.
-    if (!QFileInfo::exists(url) && !createFile())
+    if (!QFileInfo::exists(_url) && !createFile())
         return;
     const QByteArray bytes = text.toUtf8();
-    QFile file(url);
+    QFile file(_url);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         reportFailure();
         return;
@@ -144,15 +144,15 @@ void Logger::append(const QString &text)
 void Logger::logDate(const QDateTime &date)
 {
     const QString text = mediumDate(date.date());
-    if (text == prevDate)
+    if (text == _prevDate)
         return;
-    prevDate = text;
+    _prevDate = text;
     append(QStringLiteral(": ") + text + u'\n');
 }
 
 void Logger::log(const QString &text)
 {
-    const QDateTime now = clock();
+    const QDateTime now = _clock();
     logDate(now);
     append(mediumTime(now.time()) + u' ' + text + u'\n');
 }
@@ -169,8 +169,8 @@ void Logger::logEntry(PlaylistEntry &entry)
     const QString path = entry.url().toLocalFile();
     const QString name = path.mid(path.lastIndexOf(u'/') + 1);
     const QString folder = path.chopped(name.size());
-    if (folder != lastDir) {
-        lastDir = folder;
+    if (folder != _lastDir) {
+        _lastDir = folder;
         append(QStringLiteral("> ") + folder + u'\n');
     }
     log(QString::number(percent, 'f', 0) + QStringLiteral("% ") + titleForFileName(name));

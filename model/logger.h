@@ -33,7 +33,7 @@ public:
     // unknown or less than 10 % of it was played in this listening.
     void logEntry(PlaylistEntry &entry);
 
-    [[nodiscard]] const QString &filePath() const { return url; }
+    [[nodiscard]] const QString &filePath() const { return _url; }
 
     // The locale's medium styles: the month abbreviated, no weekday; the time with seconds, no zone.
     [[nodiscard]] static QString mediumDate(const QDate &date, const QLocale &locale = QLocale());
@@ -42,10 +42,10 @@ public:
 private:
     bool createFile();
 
-    QString prevDate;
-    QString lastDir;
-    QString url;
-    Clock clock;
+    QString _prevDate;
+    QString _lastDir;
+    QString _url;
+    Clock _clock;
 };
 
 } // namespace listra
