@@ -62,10 +62,10 @@ void ListeningCoordinator::updateElapsedTime()
         _player.entry()->record(audio ? audio->currentTime() : 0.0);
     }
     const double t = _player.time();
-    const double shown = playlist().currentTime;
+    const double shown = playlist().currentTime();
     if (std::isnan(t) || std::isnan(shown) || t != shown)
         updateDisplay();
-    _display->refreshInfo(playlist().currentEntry, t);
+    _display->refreshInfo(playlist().currentEntry(), t);
     applyRecordingCheckpoint();
 }
 
@@ -85,9 +85,9 @@ void ListeningCoordinator::applyRecordingCheckpoint()
 void ListeningCoordinator::updateDisplay()
 {
     const double t = _player.time();
-    _display->showPosition(playlist().currentEntry, t);
+    _display->showPosition(playlist().currentEntry(), t);
     _table->model().reloadPlayedCell(rowOfCurrentEntry());
-    playlist().currentTime = t;
+    playlist().setCurrentTime(t);
 }
 
 void ListeningCoordinator::saveState()
@@ -100,7 +100,7 @@ void ListeningCoordinator::saveState()
 qsizetype ListeningCoordinator::rowOfCurrentEntry() const
 {
     const Playlist &list = _session.playlist();
-    const PlaylistEntryPtr &current = list.currentEntry;
+    const PlaylistEntryPtr &current = list.currentEntry();
     if (!current)
         return 0;
     const QList<PlaylistEntryPtr> &filtered = list.filteredItems();
@@ -121,7 +121,7 @@ qsizetype ListeningCoordinator::rowOfCurrentEntry() const
 void ListeningCoordinator::selectEntry(qsizetype index)
 {
     Playlist &list = playlist();
-    const PlaylistEntryPtr old = list.currentEntry;
+    const PlaylistEntryPtr old = list.currentEntry();
     const QList<PlaylistEntryPtr> &filtered = list.filteredItems();
     const PlaylistEntryPtr next = index >= 0 && index < filtered.size() ? filtered[index] : nullptr;
     if ((!old && !next) || (old && next && old->url() == next->url())) {
@@ -134,7 +134,7 @@ void ListeningCoordinator::selectEntry(qsizetype index)
         _table->reloadEntryRow(*old);
         _session.scheduleSessionWrite();
     }
-    list.currentEntry = next;
+    list.setCurrentEntry(next);
     if (next)
         next->forgetDuration();
     _player.loadEntry(next);
@@ -170,7 +170,7 @@ void ListeningCoordinator::clearRowSelection()
 
 void ListeningCoordinator::finishCurrentListening()
 {
-    if (const PlaylistEntryPtr current = playlist().currentEntry) {
+    if (const PlaylistEntryPtr current = playlist().currentEntry()) {
         _logger.logEntry(*current);
         current->finishListening();
     }

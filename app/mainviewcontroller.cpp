@@ -163,7 +163,7 @@ void MainViewController::showPosition(const PlaylistEntryPtr &entry, double t)
         _entryName->setText(QString());
     } else {
         double zero = 0;
-        for (double z : entry->_zeros) {
+        for (double z : entry->zeros()) {
             if (z > t)
                 break;
             zero = z;

@@ -60,7 +60,7 @@ void NoteEntryController::confirmNote()
         const Status saved = _entry->noteSet().save();
         if (!saved)
             _prompter->tell(tr("The note could not be written to “%1”: %2")
-                                .arg(_entry->noteSet().textURL.toLocalFile(), saved.errorMessage()));
+                                .arg(_entry->noteSet().textURL().toLocalFile(), saved.errorMessage()));
     }
 }
 

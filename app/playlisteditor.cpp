@@ -111,7 +111,7 @@ void PlaylistEditor::removeItems()
             kept.append(entry);
     }
     list.setItems(std::move(kept));
-    list.dirty = true;
+    list.markChanged();
     if (following)
         _table->refreshTableSelecting({following});
     else

@@ -56,7 +56,7 @@ void PlaylistEntryCommands::entryClearTimes()
     for (qsizetype row : _table.selectedRows()) {
         rows[row]->clearCurrentTimes();
         _host.redrawTimeSlider();
-        _host.playlist().dirty = true;
+        _host.playlist().markChanged();
     }
     _table.refreshTable();
 }
@@ -66,9 +66,9 @@ void PlaylistEntryCommands::entryClearZeros()
     const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
     for (qsizetype row : _table.selectedRows()) {
         rows[row]->clearZeros();
-        _host.playlist().dirty = true;
+        _host.playlist().markChanged();
     }
-    if (_host.playlist().currentEntry) {
+    if (_host.playlist().currentEntry()) {
         _host.rebuildTimeSliderMarkers();
         _host.redrawTimeSlider();
     }
@@ -114,7 +114,7 @@ void PlaylistEntryCommands::copyReport()
 
 void PlaylistEntryCommands::entryViewInFinder()
 {
-    const PlaylistEntryPtr current = _host.playlist().currentEntry;
+    const PlaylistEntryPtr current = _host.playlist().currentEntry();
     qsizetype row = current ? _table.rowOf(*current) : -1;
     if (row < 0)
         row = 0;
@@ -124,8 +124,8 @@ void PlaylistEntryCommands::entryViewInFinder()
 
 void PlaylistEntryCommands::entryViewNotes()
 {
-    if (const PlaylistEntryPtr current = _host.playlist().currentEntry)
-        _host.openInTextEdit(current->noteSet().textURL);
+    if (const PlaylistEntryPtr current = _host.playlist().currentEntry())
+        _host.openInTextEdit(current->noteSet().textURL());
 }
 
 void PlaylistEntryCommands::entryMoved()
@@ -134,7 +134,7 @@ void PlaylistEntryCommands::entryMoved()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (const PlaylistEntryPtr current = _host.playlist().currentEntry) {
+    if (const PlaylistEntryPtr current = _host.playlist().currentEntry()) {
         const QFileInfo old(current->url().toLocalFile());
         if (old.dir().exists())
             dialog->setDirectory(old.dir());
@@ -164,13 +164,13 @@ std::pair<QString, QString> PlaylistEntryCommands::splitCommonSuffix(const QStri
 void PlaylistEntryCommands::entryMovedTo(const QUrl &newUrl)
 {
     Playlist &list = _host.playlist();
-    const PlaylistEntryPtr current = list.currentEntry;
+    const PlaylistEntryPtr current = list.currentEntry();
     if (!current)
         return;
     const QString oldPath = current->url().toLocalFile();
     current->setUrl(newUrl);
     const QString newPath = current->url().toLocalFile();
-    list.dirty = true;
+    list.markChanged();
     _table.refreshTable();
     _table.selectRowAndEntry(std::max<qsizetype>(_table.rowOf(*current), 0));
 

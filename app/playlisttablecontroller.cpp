@@ -84,7 +84,7 @@ void PlaylistTableController::reloadTable(bool keepSelection)
 void PlaylistTableController::refreshTable()
 {
     reloadTable();
-    if (const PlaylistEntryPtr current = playlist().currentEntry) {
+    if (const PlaylistEntryPtr current = playlist().currentEntry()) {
         const qsizetype row = rowOf(*current);
         if (row >= 0)
             selectRowAlone(row);
@@ -110,7 +110,7 @@ void PlaylistTableController::updateCheckmarkedTimeField()
 {
     Playlist &list = playlist();
     const bool anyCheckmarked = std::any_of(list.items().cbegin(), list.items().cend(),
-                                            [](const PlaylistEntryPtr &entry) { return entry->_isCheckmarked; });
+                                            [](const PlaylistEntryPtr &entry) { return entry->isCheckmarked(); });
     _checkmarkedTimeField->setText(anyCheckmarked ? formatTime(list.checkmarkedDuration(), 0, 3) + QStringLiteral("\u2713")
                                                   : QString());
 }
@@ -173,7 +173,7 @@ void PlaylistTableController::selectRowAlone(qsizetype row)
 
 void PlaylistTableController::revealCurrentEntry()
 {
-    const PlaylistEntryPtr current = playlist().currentEntry;
+    const PlaylistEntryPtr current = playlist().currentEntry();
     const qsizetype row = current ? rowOf(*current) : 0;
     revealRow(row < 0 ? 0 : row);
 }
@@ -225,12 +225,12 @@ void PlaylistTableController::doubleClicked(qsizetype row, const QList<qsizetype
     const QList<PlaylistEntryPtr> rows = playlist().filteredItems();
     if (row < 0 || row >= rows.size())
         return;
-    const bool value = !rows[row]->_isCheckmarked;
+    const bool value = !rows[row]->isCheckmarked();
     for (qsizetype selected : selectedRows) {
         if (selected >= 0 && selected < rows.size())
             rows[selected]->setCheckmarked(value);
     }
-    playlist().dirty = true;
+    playlist().markChanged();
     refreshTable();
     selectRowAndEntry(row);
 }
@@ -245,7 +245,7 @@ void PlaylistTableController::headerClicked(int column)
     case PlaylistTableModel::CheckedColumn: list.sortCheckedFirst(); break;
     default: return;
     }
-    list.dirty = true;
+    list.markChanged();
     refreshTable();
 }
 
@@ -299,7 +299,7 @@ bool PlaylistTableController::moveDraggedRows(const QList<qsizetype> &rows, qsiz
         to = items.indexOf(shown.last()) + 1;
     list.moveRows(indexes, to);
     // A new order is a change of the session like a sort by a header click.
-    list.dirty = true;
+    list.markChanged();
     refreshTable();
     {
         QScopedValueRollback guard(_changingSelection, true);

@@ -106,7 +106,7 @@ QVariant PlaylistTableModel::data(const QModelIndex &index, int role) const
     case AgeColumn:
         return playlist().ageText(*entry);
     case CheckedColumn:
-        return entry->_isCheckmarked ? QStringLiteral("\u2713") : QStringLiteral(" ");
+        return entry->isCheckmarked() ? QStringLiteral("\u2713") : QStringLiteral(" ");
     default:
         return {};
     }

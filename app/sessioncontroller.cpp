@@ -64,7 +64,7 @@ void SessionController::scheduleSessionWrite()
         connect(_sessionWrite, &QTimer::timeout, this, [this] {
             if (!_sessionURL)
                 return;
-            _playlist->currentTime = _listening->position();
+            _playlist->setCurrentTime(_listening->position());
             writeSession(*_sessionURL, true);
         });
     }
@@ -83,7 +83,7 @@ void SessionController::saveSessionThen(std::function<void()> continuation, std:
         return;
     }
     saveState();
-    _playlist->currentTime = _listening->position();
+    _playlist->setCurrentTime(_listening->position());
     // A session that could not be written is not thrown away by what was to follow.
     if (writeSession(*_sessionURL))
         continuation();
@@ -107,7 +107,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
         if (!chosen.isEmpty()) {
             const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
             setSessionURL(url);
-            _playlist->currentTime = _listening->position();
+            _playlist->setCurrentTime(_listening->position());
             written = writeSession(url);
             if (written)
                 emit sessionFileUsed(url.toLocalFile());
@@ -118,7 +118,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
                 failed();
             return;
         }
-        _playlist->dirty = false;
+        _playlist->setDirty(false);
         continuation();
     });
 }
@@ -127,14 +127,14 @@ void SessionController::saveSessionIfNamed()
 {
     if (!_sessionURL)
         return;
-    _playlist->currentTime = _listening->position();
+    _playlist->setCurrentTime(_listening->position());
     writeSession(*_sessionURL);
 }
 
 void SessionController::setPlaylist(PlaylistPtr playlist)
 {
     _playlist = std::move(playlist);
-    Preferences::shared().setSessionDirectoryPrefix(_playlist->_directoryPrefix);
+    Preferences::shared().setSessionDirectoryPrefix(_playlist->ownDirectoryPrefix());
     _listening->sessionReplaced();
 }
 
@@ -147,9 +147,7 @@ void SessionController::setSessionURL(std::optional<QUrl> url)
 void SessionController::clearSession()
 {
     setSessionURL(std::nullopt);
-    _playlist->setItems({});
-    _playlist->currentEntry.reset();
-    _playlist->dirty = true;
+    _playlist->clear();
     _listening->clearRowSelection();
     _listening->selectEntry(-1);
     // The entry of the closed session must not go on sounding and recording.
@@ -157,7 +155,7 @@ void SessionController::clearSession()
     // A fresh object, so that adds still running for the old session are dropped.
     setPlaylist(std::make_shared<Playlist>(std::move(*_playlist)));
     _listening->refreshRows();
-    _playlist->dirty = false;
+    _playlist->setDirty(false);
 }
 
 bool SessionController::loadSession(const QUrl &url, LoadFailure report)
@@ -182,18 +180,13 @@ bool SessionController::loadSession(const QUrl &url, LoadFailure report)
         const qsizetype row = qsizetype(*state->currentEntryIndex);
         _listening->refreshRows();
         _listening->selectRow(row);
-        _playlist->currentTime = state->currentTime;
-        if (const PlaylistEntryPtr &current = _playlist->currentEntry) {
-            if (state->currentTimeRangeSet) {
-                current->currentTimeRangeSet = state->currentTimeRangeSet;
-                if (state->zeros)
-                    current->_zeros = *state->zeros;
-            }
-        }
+        _playlist->setCurrentTime(state->currentTime);
+        if (const PlaylistEntryPtr &current = _playlist->currentEntry())
+            current->restoreListening(state->currentTimeRangeSet, state->zeros);
     }
-    const qint64 k = _playlist->_currentItem.value_or(0);
+    const qint64 k = _playlist->currentItem().value_or(0);
     const qsizetype row = k < 0 ? 0 : qsizetype(k);
-    const double t = _playlist->currentTime;
+    const double t = _playlist->currentTime();
     _listening->refreshRows();
     _listening->selectRow(row);
     _listening->setPosition(t);
@@ -273,7 +266,7 @@ void SessionController::fileCloseAction()
 void SessionController::prepareToQuit(std::function<void()> quit, std::function<void()> stay)
 {
     _listening->pause();
-    if (!_playlist->dirty) {
+    if (!_playlist->isDirty()) {
         // Nothing to save in the session, but the listening since the last state write would
         // be lost: the state file carries it to the next start.
         saveState();
@@ -284,7 +277,7 @@ void SessionController::prepareToQuit(std::function<void()> quit, std::function<
     _listening->forgetPreviousEntry();
     saveSessionThen(
         [this, quit] {
-            _playlist->dirty = false;
+            _playlist->setDirty(false);
             quit();
         },
         [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });
@@ -297,7 +290,7 @@ void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, 
     case Prompter::QuitChoice::SaveAs:
         saveSessionAsThen(
             [this, quit] {
-                _playlist->dirty = false;
+                _playlist->setDirty(false);
                 quit();
             },
             [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });

@@ -16,7 +16,7 @@ void printNotes(const TextNoteSet &set)
 {
     JsonWriter json;
     json.beginArray();
-    for (const TextNotePtr &note : set.notes) {
+    for (const TextNotePtr &note : set.notes()) {
         json.beginObject();
         json.key(QStringLiteral("time"));
         json.number(note->time);
@@ -69,8 +69,7 @@ int runNotes(const QStringList &arguments)
         return ExitSuccess;
     }
 
-    set.notes.insert(set.insertionIndex(*addSeconds), std::make_shared<TextNote>(*addSeconds, addText));
-    set.altered = true;
+    set.addNote(*addSeconds, addText);
     if (const Status saved = set.save(); !saved) {
         printError(saved.errorMessage());
         return ExitFailure;

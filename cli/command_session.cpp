@@ -100,7 +100,7 @@ int report(const QStringList &arguments)
         return ExitFailure;
     }
     if (units)
-        (*playlist)->_ageUnits = units;
+        (*playlist)->setOwnAgeUnits(units);
     QString out;
     for (const PlaylistEntryPtr &entry : (*playlist)->items())
         out += (*playlist)->ageText(*entry) + QLatin1Char(' ') + entry->title() + QLatin1Char('\n');

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <vector>
 
 namespace listra::cli {
 
@@ -124,6 +125,7 @@ public:
         if (!object(v, path, o) || !onlyKnownKeys(o, path, {"ranges"}) || !need(o, path, "ranges", rangesValue)
             || !array(rangesValue, join(path, QStringLiteral("ranges")), ranges))
             return false;
+        std::vector<TimeRange> read;
         for (qsizetype i = 0; i < ranges.size(); ++i) {
             const QString at = index(join(path, QStringLiteral("ranges")), i);
             QJsonObject r;
@@ -133,8 +135,9 @@ public:
                 || !need(r, at, "end", end) || !real(start, join(at, QStringLiteral("start")), range.start)
                 || !real(end, join(at, QStringLiteral("end")), range.end))
                 return false;
-            out.ranges.push_back(range);
+            read.push_back(range);
         }
+        out = TimeRangeSet(std::move(read));
         return true;
     }
 
@@ -167,28 +170,37 @@ public:
         if (!need(o, path, "_url", value) || !url(value, join(path, QStringLiteral("_url")), fileUrl))
             return nullptr;
         auto e = std::make_shared<PlaylistEntry>(fileUrl);
+        TimeRangeSet prev;
         if (!need(o, path, "prevTimeRangeSet", value)
-            || !rangeSet(value, join(path, QStringLiteral("prevTimeRangeSet")), *e->prevTimeRangeSet))
+            || !rangeSet(value, join(path, QStringLiteral("prevTimeRangeSet")), prev))
             return nullptr;
+        e->setPrevTimeRangeSet(std::move(prev));
         if (o.contains(QLatin1String("currentTimeRangeSet"))) {
-            e->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+            auto current = std::make_shared<TimeRangeSet>();
             if (!rangeSet(o.value(QLatin1String("currentTimeRangeSet")), join(path, QStringLiteral("currentTimeRangeSet")),
-                          *e->currentTimeRangeSet))
+                          *current))
                 return nullptr;
+            e->setCurrentTimeRangeSet(std::move(current));
         }
-        if (o.contains(QLatin1String("zeros")) && !reals(o.value(QLatin1String("zeros")), join(path, QStringLiteral("zeros")), e->_zeros))
-            return nullptr;
+        if (o.contains(QLatin1String("zeros"))) {
+            QList<double> zeros;
+            if (!reals(o.value(QLatin1String("zeros")), join(path, QStringLiteral("zeros")), zeros))
+                return nullptr;
+            e->setZeros(std::move(zeros));
+        }
         if (o.contains(QLatin1String("playedDates"))) {
             QJsonArray a;
             const QString at = join(path, QStringLiteral("playedDates"));
             if (!array(o.value(QLatin1String("playedDates")), at, a))
                 return nullptr;
+            QList<ReferenceDate> dates;
             for (qsizetype i = 0; i < a.size(); ++i) {
                 ReferenceDate d;
                 if (!date(a[i], index(at, i), d))
                     return nullptr;
-                e->_playedDates.append(d);
+                dates.append(d);
             }
+            e->setPlayedDates(std::move(dates));
         }
         if (o.contains(QLatin1String("storedBookmark"))) {
             QString text;
@@ -200,19 +212,20 @@ public:
                 fail(at, QStringLiteral("expected base64 text"));
                 return nullptr;
             }
-            e->storedBookmark = *decoded;
+            e->setStoredBookmark(*decoded);
         }
         if (o.contains(QLatin1String("_cachedDuration"))) {
             double d = 0;
             if (!real(o.value(QLatin1String("_cachedDuration")), join(path, QStringLiteral("_cachedDuration")), d))
                 return nullptr;
-            e->_cachedDuration = d;
+            e->setCachedDuration(d);
         }
         if (o.contains(QLatin1String("sideDocuments"))) {
             QJsonArray a;
             const QString at = join(path, QStringLiteral("sideDocuments"));
             if (!array(o.value(QLatin1String("sideDocuments")), at, a))
                 return nullptr;
+            QList<SideDocument> documents;
             for (qsizetype i = 0; i < a.size(); ++i) {
                 QJsonObject doc;
                 QJsonValue docUrl, tag;
@@ -223,17 +236,25 @@ public:
                     || !url(docUrl, join(docPath, QStringLiteral("url")), document.url)
                     || !string(tag, join(docPath, QStringLiteral("tag")), document.tag))
                     return nullptr;
-                e->_sideDocuments.append(document);
+                documents.append(document);
             }
+            e->setSideDocuments(std::move(documents));
         }
-        const std::pair<const char *, bool *> flags[] = {{"isCheckmarked", &e->_isCheckmarked},
-                                                         {"inHistory", &e->_inHistory},
-                                                         {"playedSinceHistory", &e->_playedSinceHistory}};
+        bool checkmarked = false;
+        bool inHistory = false;
+        bool playedSinceHistory = false;
+        const std::pair<const char *, bool *> flags[] = {{"isCheckmarked", &checkmarked},
+                                                         {"inHistory", &inHistory},
+                                                         {"playedSinceHistory", &playedSinceHistory}};
         for (const auto &[name, field] : flags) {
             if (o.contains(QLatin1String(name))
                 && !boolean(o.value(QLatin1String(name)), join(path, QLatin1String(name)), *field))
                 return nullptr;
         }
+        // The checkmark before the flag that checkmarking clears.
+        e->setCheckmarked(checkmarked);
+        e->setInHistory(inHistory);
+        e->setPlayedSinceHistory(playedSinceHistory);
         return e;
     }
 
@@ -260,37 +281,40 @@ public:
         if (root.contains(QLatin1String("currentItem"))) {
             if (!integer(root.value(QLatin1String("currentItem")), QStringLiteral("currentItem"), n))
                 return nullptr;
-            p->_currentItem = n;
+            p->setCurrentItem(n);
         }
         if (root.contains(QLatin1String("currentEntryIndex"))) {
             if (!integer(root.value(QLatin1String("currentEntryIndex")), QStringLiteral("currentEntryIndex"), n))
                 return nullptr;
-            p->currentEntryIndex = n;
+            p->setCurrentEntryIndex(n);
         }
-        if (!need(root, QString(), "currentTime", value) || !real(value, QStringLiteral("currentTime"), p->currentTime))
+        double currentTime = 0;
+        if (!need(root, QString(), "currentTime", value) || !real(value, QStringLiteral("currentTime"), currentTime))
             return nullptr;
+        p->setCurrentTime(currentTime);
         if (root.contains(QLatin1String("ageUnits"))) {
             QString text;
             if (!string(root.value(QLatin1String("ageUnits")), QStringLiteral("ageUnits"), text))
                 return nullptr;
-            p->_ageUnits = ageUnitsFromRawText(text);
-            if (!p->_ageUnits) {
+            const std::optional<AgeUnits> units = ageUnitsFromRawText(text);
+            if (!units) {
                 fail(QStringLiteral("ageUnits"), QStringLiteral("not one of months, weeks, days, hours"));
                 return nullptr;
             }
+            p->setOwnAgeUnits(units);
         }
         if (root.contains(QLatin1String("automaticallyMoveToHistory"))) {
             bool b = false;
             if (!boolean(root.value(QLatin1String("automaticallyMoveToHistory")),
                          QStringLiteral("automaticallyMoveToHistory"), b))
                 return nullptr;
-            p->automaticallyMoveToHistory = b;
+            p->setAutomaticallyMoveToHistory(b);
         }
         if (root.contains(QLatin1String("directoryPrefix"))) {
             QString text;
             if (!string(root.value(QLatin1String("directoryPrefix")), QStringLiteral("directoryPrefix"), text))
                 return nullptr;
-            p->_directoryPrefix = text;
+            p->setOwnDirectoryPrefix(text);
         }
         return p;
     }

@@ -218,14 +218,11 @@ void TransportViewController::notePressed()
     if (!_delegate)
         return;
     flash(QStringLiteral("noteNotifier"));
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry;
+    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
     if (!entry)
         return;
-    TextNoteSet &notes = entry->noteSet();
-    const double time = _delegate->player().time();
-    notes.notes.insert(notes.insertionIndex(time), std::make_shared<TextNote>(time, QString()));
-    notes.altered = true;
-    _delegate->playlist().dirty = true;
+    entry->noteSet().addNote(_delegate->player().time());
+    _delegate->playlist().markChanged();
     _delegate->rebuildTimeSliderMarkers();
 }
 
@@ -270,11 +267,11 @@ void TransportViewController::resetPressed()
         return;
     flash(QStringLiteral("skipbackwardNotifier"));
     _delegate->returnToPreviousEntry();
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry;
+    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
     if (!entry)
         return;
     PlayerManagerAV &player = _delegate->player();
-    player.setTime(zeroAtOrBefore(entry->_zeros, player.time() - resetGraceSeconds));
+    player.setTime(zeroAtOrBefore(entry->zeros(), player.time() - resetGraceSeconds));
 }
 
 void TransportViewController::zeroPressed()
@@ -283,7 +280,7 @@ void TransportViewController::zeroPressed()
         return;
     flash(QStringLiteral("zeroNotifier"));
     _delegate->returnToPreviousEntry();
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry;
+    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
     if (!entry)
         return;
     entry->addZero(_delegate->player().time());

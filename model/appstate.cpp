@@ -11,11 +11,11 @@ namespace listra {
 AppState::AppState(double time, std::optional<QUrl> url, const Playlist &playlist)
     : playlistURL(std::move(url)), currentTime(time)
 {
-    const PlaylistEntryPtr &current = playlist.currentEntry;
+    const PlaylistEntryPtr &current = playlist.currentEntry();
     currentEntryIndex = current ? playlist.indexOfUrl(current->url()) : -1;
     if (current) {
-        currentTimeRangeSet = current->currentTimeRangeSet;
-        zeros = current->_zeros;
+        currentTimeRangeSet = current->currentTimeRangeSet();
+        zeros = current->zeros();
     }
 }
 

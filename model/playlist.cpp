@@ -78,7 +78,7 @@ double Playlist::checkmarkedDuration()
 {
     double sum = 0;
     for (const PlaylistEntryPtr &entry : std::as_const(_items)) {
-        if (entry->_isCheckmarked)
+        if (entry->isCheckmarked())
             sum += entry->duration().value_or(0.0);
     }
     return sum;
@@ -176,7 +176,7 @@ void Playlist::addEntry(const QUrl &url, PlaylistEntryPtr probed, const Playlist
     }
     _items.insert(at, std::move(entry));
     _filterValid = false;
-    dirty = true;
+    _dirty = true;
 }
 
 void Playlist::moveRows(const QSet<qsizetype> &indexes, qsizetype to)
@@ -198,14 +198,14 @@ void Playlist::sortByTitle()
 {
     stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().fileName(); });
     itemsChanged();
-    dirty = true;
+    _dirty = true;
 }
 
 void Playlist::sortByDirectory()
 {
     stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().toLocalFile(); });
     itemsChanged();
-    dirty = true;
+    _dirty = true;
 }
 
 void Playlist::sortByAge()
@@ -228,33 +228,33 @@ void Playlist::sortByAge(const ReferenceDate &now)
     for (qsizetype i = 0; i < keyed.size(); ++i)
         _items[i] = std::move(keyed[i].second);
     itemsChanged();
-    dirty = true;
+    _dirty = true;
 }
 
 void Playlist::sortCheckedFirst()
 {
     std::stable_partition(_items.begin(), _items.end(),
-                          [](const PlaylistEntryPtr &entry) { return entry->_isCheckmarked; });
+                          [](const PlaylistEntryPtr &entry) { return entry->isCheckmarked(); });
     itemsChanged();
-    dirty = true;
+    _dirty = true;
 }
 
 void Playlist::clear()
 {
     _items.clear();
-    currentEntry.reset();
+    _currentEntry.reset();
     itemsChanged();
-    dirty = true;
+    _dirty = true;
 }
 
 bool Playlist::moveToHistoryIfCompleted(qsizetype index)
 {
-    if (!automaticallyMoveToHistory.value_or(false))
+    if (!_automaticallyMoveToHistory.value_or(false))
         return false;
     const QList<PlaylistEntryPtr> &rows = filteredItems();
-    if (index < 0 || index >= rows.size() || !rows[index]->hasBeenCompleted)
+    if (index < 0 || index >= rows.size() || !rows[index]->hasBeenCompleted())
         return false;
-    rows[index]->_isCheckmarked = false;
+    rows[index]->setCheckmarked(false);
     return true;
 }
 
@@ -268,19 +268,19 @@ Result<PlaylistPtr> Playlist::load(const QString &path)
         return playlist.error();
     // Every reading of a session starts a new listening.
     for (const PlaylistEntryPtr &entry : (*playlist)->items())
-        entry->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+        entry->startNewListening();
     return playlist;
 }
 
 Status Playlist::save(const QString &path)
 {
-    url = QUrl::fromLocalFile(path);
-    _currentItem = currentEntry ? indexOfUrl(currentEntry->url()) : -1;
+    _url = QUrl::fromLocalFile(path);
+    _currentItem = _currentEntry ? indexOfUrl(_currentEntry->url()) : -1;
     const QByteArray bytes = encodeSession(*this);
     Status written = writeWholeFileAtomically(path, bytes);
     if (!written)
         return written;
-    dirty = false;
+    _dirty = false;
     return {};
 }
 

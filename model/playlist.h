@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace listra {
 
@@ -35,15 +36,35 @@ public:
     QList<PlaylistEntryPtr> &mutableItems();
     void setItems(QList<PlaylistEntryPtr> items);
 
-    double currentTime = 0;
-    std::optional<qint64> _currentItem;
-    std::optional<qint64> currentEntryIndex; // carried through the session file unchanged
-    PlaylistEntryPtr currentEntry;
-    bool dirty = false;
-    std::optional<QUrl> url;
-    std::optional<AgeUnits> _ageUnits;
-    std::optional<bool> automaticallyMoveToHistory;
-    std::optional<QString> _directoryPrefix;
+    // Play position of the current entry, set before saving.
+    [[nodiscard]] double currentTime() const { return _currentTime; }
+    void setCurrentTime(double seconds) { _currentTime = seconds; }
+    // Index in items() of the current entry as of the last save (-1: none), read back to
+    // reselect it.
+    [[nodiscard]] std::optional<qint64> currentItem() const { return _currentItem; }
+    void setCurrentItem(std::optional<qint64> index) { _currentItem = index; }
+    // Carried through the session file unchanged.
+    [[nodiscard]] std::optional<qint64> currentEntryIndex() const { return _currentEntryIndex; }
+    void setCurrentEntryIndex(std::optional<qint64> index) { _currentEntryIndex = index; }
+    // The entry loaded in the player.
+    [[nodiscard]] const PlaylistEntryPtr &currentEntry() const { return _currentEntry; }
+    void setCurrentEntry(PlaylistEntryPtr entry) { _currentEntry = std::move(entry); }
+    // Changes not saved yet: the operations below that change the session set it, and so must
+    // a caller that changes an entry or a setting itself (markChanged).
+    [[nodiscard]] bool isDirty() const { return _dirty; }
+    void setDirty(bool value) { _dirty = value; }
+    void markChanged() { _dirty = true; }
+    // Where the session was last saved.
+    [[nodiscard]] const std::optional<QUrl> &url() const { return _url; }
+    // The session's own settings; none gives way to the defaults of ageUnits() and
+    // directoryPrefix().
+    [[nodiscard]] const std::optional<AgeUnits> &ownAgeUnits() const { return _ageUnits; }
+    void setOwnAgeUnits(std::optional<AgeUnits> units) { _ageUnits = units; }
+    [[nodiscard]] const std::optional<QString> &ownDirectoryPrefix() const { return _directoryPrefix; }
+    void setOwnDirectoryPrefix(std::optional<QString> prefix) { _directoryPrefix = std::move(prefix); }
+    // The history rule applies only when this is present and true.
+    [[nodiscard]] std::optional<bool> automaticallyMoveToHistory() const { return _automaticallyMoveToHistory; }
+    void setAutomaticallyMoveToHistory(std::optional<bool> value) { _automaticallyMoveToHistory = value; }
 
     [[nodiscard]] const QString &filterText() const { return _filterText; }
     void setFilterText(const QString &text);
@@ -86,6 +107,15 @@ private:
     [[nodiscard]] qsizetype indexOfEntry(const PlaylistEntry *entry) const;
 
     QList<PlaylistEntryPtr> _items;
+    double _currentTime = 0;
+    std::optional<qint64> _currentItem;
+    std::optional<qint64> _currentEntryIndex;
+    PlaylistEntryPtr _currentEntry;
+    bool _dirty = false;
+    std::optional<QUrl> _url;
+    std::optional<AgeUnits> _ageUnits;
+    std::optional<bool> _automaticallyMoveToHistory;
+    std::optional<QString> _directoryPrefix;
     QString _filterText;
 
     mutable QList<PlaylistEntryPtr> _filtered;

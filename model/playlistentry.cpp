@@ -130,9 +130,9 @@ double PlaylistEntry::playedFraction(const TimeRangeSet &set)
 
 TimeRangeSet &PlaylistEntry::ensureCurrentTimeRangeSet()
 {
-    if (!currentTimeRangeSet)
-        currentTimeRangeSet = std::make_shared<TimeRangeSet>();
-    return *currentTimeRangeSet;
+    if (!_currentTimeRangeSet)
+        _currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+    return *_currentTimeRangeSet;
 }
 
 TextNoteSet &PlaylistEntry::noteSet()
@@ -146,13 +146,13 @@ void PlaylistEntry::beginRange(double time)
 {
     TimeRangeSet &set = ensureCurrentTimeRangeSet();
     const std::optional<std::size_t> containing = set.rangeIndexContaining(time);
-    cachedTimeRangeIndex = containing ? *containing : set.addRange(time, time, 0);
+    _cachedTimeRangeIndex = containing ? *containing : set.addRange(time, time, 0);
 }
 
 void PlaylistEntry::record(double time)
 {
-    if (cachedTimeRangeIndex && currentTimeRangeSet
-        && currentTimeRangeSet->extendRange(*cachedTimeRangeIndex, time))
+    if (_cachedTimeRangeIndex && _currentTimeRangeSet
+        && _currentTimeRangeSet->extendRange(*_cachedTimeRangeIndex, time))
         return;
     beginRange(time);
 }
@@ -165,18 +165,35 @@ void PlaylistEntry::finishListening()
 void PlaylistEntry::finishListening(const ReferenceDate &now)
 {
     TextNoteSet &notes = noteSet();
-    if (notes.altered)
+    if (notes.isAltered())
         (void)notes.save(); // a failure is reported by the set and retried next time
-    if (!currentTimeRangeSet)
+    if (!_currentTimeRangeSet)
         return;
     std::size_t h = 0;
-    for (const TimeRange &range : currentTimeRangeSet->ranges)
-        h = prevTimeRangeSet->addRange(range.start, range.end, h);
-    if (playedFraction(*currentTimeRangeSet) > 0.5 && !hasBeenCompleted) {
+    for (const TimeRange &range : _currentTimeRangeSet->ranges())
+        h = _prevTimeRangeSet.addRange(range.start, range.end, h);
+    if (playedFraction(*_currentTimeRangeSet) > 0.5 && !_hasBeenCompleted) {
         _playedDates.append(now);
-        hasBeenCompleted = true;
+        _hasBeenCompleted = true;
         _playedSinceHistory = true;
     }
+}
+
+void PlaylistEntry::startNewListening()
+{
+    _currentTimeRangeSet = std::make_shared<TimeRangeSet>();
+    _cachedTimeRangeIndex.reset();
+}
+
+void PlaylistEntry::restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros)
+{
+    if (!ranges)
+        return;
+    _currentTimeRangeSet = std::move(ranges);
+    // The index pointed into the set just replaced.
+    _cachedTimeRangeIndex.reset();
+    if (zeros)
+        _zeros = std::move(*zeros);
 }
 
 void PlaylistEntry::addZero(double time)
@@ -192,9 +209,18 @@ void PlaylistEntry::addZero(double time)
     _zeros = std::move(kept);
 }
 
+bool PlaylistEntry::removeZero(double time)
+{
+    const qsizetype index = _zeros.indexOf(time);
+    if (index < 0)
+        return false;
+    _zeros.removeAt(index);
+    return true;
+}
+
 void PlaylistEntry::clearCurrentTimes()
 {
-    ensureCurrentTimeRangeSet().ranges.clear();
+    ensureCurrentTimeRangeSet().clear();
 }
 
 void PlaylistEntry::clearZeros()

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace listra {
 
@@ -43,18 +44,32 @@ public:
     // The URL as text for storing: the text it was read from when it has not changed since.
     [[nodiscard]] QString urlText() const;
 
-    TimeRangeSetPtr currentTimeRangeSet;                        // current listening; may be null
-    TimeRangeSetPtr prevTimeRangeSet = std::make_shared<TimeRangeSet>(); // all earlier listenings
-    QList<double> _zeros;                                       // ascending
-    bool hasBeenCompleted = false;                              // counted as a play in this reading
-    QList<ReferenceDate> _playedDates;                          // oldest first
-    std::optional<QByteArray> storedBookmark;
-    std::optional<double> _cachedDuration;
-    std::optional<std::size_t> cachedTimeRangeIndex;
-    QList<SideDocument> _sideDocuments;
-    bool _isCheckmarked = false;
-    bool _inHistory = false;          // carried through the session file unchanged
-    bool _playedSinceHistory = false;
+    // The listening record, as stored in the session file.
+    [[nodiscard]] const TimeRangeSetPtr &currentTimeRangeSet() const { return _currentTimeRangeSet; } // may be null
+    [[nodiscard]] const TimeRangeSet &prevTimeRangeSet() const { return _prevTimeRangeSet; } // all earlier listenings
+    [[nodiscard]] const QList<double> &zeros() const { return _zeros; } // ascending
+    [[nodiscard]] const QList<ReferenceDate> &playedDates() const { return _playedDates; } // oldest first
+    [[nodiscard]] const std::optional<QByteArray> &storedBookmark() const { return _storedBookmark; }
+    [[nodiscard]] const std::optional<double> &cachedDuration() const { return _cachedDuration; }
+    [[nodiscard]] const QList<SideDocument> &sideDocuments() const { return _sideDocuments; }
+    [[nodiscard]] bool isCheckmarked() const { return _isCheckmarked; }
+    [[nodiscard]] bool inHistory() const { return _inHistory; } // carried through the session file unchanged
+    [[nodiscard]] bool playedSinceHistory() const { return _playedSinceHistory; }
+    // Not stored: counted as a play in this reading of the session, and the range of the
+    // current listening that the play position is extending.
+    [[nodiscard]] bool hasBeenCompleted() const { return _hasBeenCompleted; }
+    [[nodiscard]] std::optional<std::size_t> cachedTimeRangeIndex() const { return _cachedTimeRangeIndex; }
+
+    // The stored values as the stored forms give them, without the rules of the operations below.
+    void setCurrentTimeRangeSet(TimeRangeSetPtr set) { _currentTimeRangeSet = std::move(set); }
+    void setPrevTimeRangeSet(TimeRangeSet set) { _prevTimeRangeSet = std::move(set); }
+    void setZeros(QList<double> zeros) { _zeros = std::move(zeros); }
+    void setPlayedDates(QList<ReferenceDate> dates) { _playedDates = std::move(dates); }
+    void setStoredBookmark(std::optional<QByteArray> bookmark) { _storedBookmark = std::move(bookmark); }
+    void setCachedDuration(std::optional<double> seconds) { _cachedDuration = seconds; }
+    void setSideDocuments(QList<SideDocument> documents) { _sideDocuments = std::move(documents); }
+    void setInHistory(bool value) { _inHistory = value; }
+    void setPlayedSinceHistory(bool value) { _playedSinceHistory = value; }
 
     // Derived values.
     [[nodiscard]] QString title() const;
@@ -77,9 +92,15 @@ public:
     void record(double time);
     void finishListening();
     void finishListening(const ReferenceDate &now);
+    // Every reading of a session starts a new, empty listening.
+    void startNewListening();
+    // The current listening and zeros kept in the state file; nothing changes without ranges.
+    void restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros);
 
     // Marks and record editing.
     void addZero(double time);
+    // Removes the first zero exactly at the time; false when there is none.
+    bool removeZero(double time);
     void clearCurrentTimes();
     void clearZeros();
     void undoRecentPlay();
@@ -95,6 +116,18 @@ private:
     PlaylistEntry() = default;
 
     mutable std::optional<QUrl> _url;
+    TimeRangeSetPtr _currentTimeRangeSet;
+    TimeRangeSet _prevTimeRangeSet;
+    QList<double> _zeros;
+    bool _hasBeenCompleted = false;
+    QList<ReferenceDate> _playedDates;
+    std::optional<QByteArray> _storedBookmark;
+    std::optional<double> _cachedDuration;
+    std::optional<std::size_t> _cachedTimeRangeIndex;
+    QList<SideDocument> _sideDocuments;
+    bool _isCheckmarked = false;
+    bool _inHistory = false;
+    bool _playedSinceHistory = false;
     QString _urlText; // the stored text of _url while it is unchanged
     // The file could not be measured: displays ask for the duration ten times a second, and a
     // file that is not audio must not be opened that often.

@@ -219,7 +219,11 @@ public:
         if (!rangesRef)
             return false;
         Step step(*this, keys::ranges);
-        return list<&Decoder::range>(*rangesRef, out.ranges);
+        std::vector<TimeRange> ranges;
+        if (!list<&Decoder::range>(*rangesRef, ranges))
+            return false;
+        out = TimeRangeSet(std::move(ranges));
+        return true;
     }
     bool rangeSetPtr(Ref ref, TimeRangeSetPtr &out)
     {
@@ -335,19 +339,40 @@ public:
         QString fileUrl;
         if (!read(UrlField, fileUrl, &Decoder::urlText))
             return false;
-        PlaylistEntryPtr e = PlaylistEntry::withStoredUrlText(std::move(fileUrl));
-        const bool ok = read(PrevField, *e->prevTimeRangeSet, &Decoder::rangeSet)
-                        && read(CurrentField, e->currentTimeRangeSet, &Decoder::rangeSetPtr)
-                        && read(ZerosField, e->_zeros, &Decoder::reals)
-                        && read(DatesField, e->_playedDates, &Decoder::dates)
-                        && read(BookmarkField, e->storedBookmark, &Decoder::present<QByteArray, &Decoder::data>)
-                        && read(DurationField, e->_cachedDuration, &Decoder::present<double, &Decoder::real>)
-                        && read(DocumentsField, e->_sideDocuments, &Decoder::sideDocuments)
-                        && read(CheckmarkedField, e->_isCheckmarked, &Decoder::boolean)
-                        && read(InHistoryField, e->_inHistory, &Decoder::boolean)
-                        && read(PlayedSinceField, e->_playedSinceHistory, &Decoder::boolean);
+        TimeRangeSet prev;
+        TimeRangeSetPtr current;
+        QList<double> zeros;
+        QList<ReferenceDate> playedDates;
+        std::optional<QByteArray> bookmark;
+        std::optional<double> duration;
+        QList<SideDocument> documents;
+        bool checkmarked = false;
+        bool inHistory = false;
+        bool playedSinceHistory = false;
+        const bool ok = read(PrevField, prev, &Decoder::rangeSet)
+                        && read(CurrentField, current, &Decoder::rangeSetPtr)
+                        && read(ZerosField, zeros, &Decoder::reals)
+                        && read(DatesField, playedDates, &Decoder::dates)
+                        && read(BookmarkField, bookmark, &Decoder::present<QByteArray, &Decoder::data>)
+                        && read(DurationField, duration, &Decoder::present<double, &Decoder::real>)
+                        && read(DocumentsField, documents, &Decoder::sideDocuments)
+                        && read(CheckmarkedField, checkmarked, &Decoder::boolean)
+                        && read(InHistoryField, inHistory, &Decoder::boolean)
+                        && read(PlayedSinceField, playedSinceHistory, &Decoder::boolean);
         if (!ok)
             return false;
+        PlaylistEntryPtr e = PlaylistEntry::withStoredUrlText(std::move(fileUrl));
+        e->setPrevTimeRangeSet(std::move(prev));
+        e->setCurrentTimeRangeSet(std::move(current));
+        e->setZeros(std::move(zeros));
+        e->setPlayedDates(std::move(playedDates));
+        e->setStoredBookmark(std::move(bookmark));
+        e->setCachedDuration(duration);
+        e->setSideDocuments(std::move(documents));
+        // The checkmark before the flag that checkmarking clears.
+        e->setCheckmarked(checkmarked);
+        e->setInHistory(inHistory);
+        e->setPlayedSinceHistory(playedSinceHistory);
         out = std::move(e);
         return true;
     }
@@ -413,8 +438,8 @@ public:
         const Ref startKey = w.addString(keys::start);
         const Ref endKey = w.addString(keys::end);
         _refs.clear();
-        _refs.reserve(set.ranges.size());
-        for (const TimeRange &range : set.ranges) {
+        _refs.reserve(set.ranges().size());
+        for (const TimeRange &range : set.ranges()) {
             const std::pair<Ref, Ref> pairs[] = {{startKey, w.addReal(range.start)},
                                                  {endKey, w.addReal(range.end)}};
             _refs.push_back(w.addDict(pairs));
@@ -438,29 +463,29 @@ public:
         std::vector<std::pair<Ref, Ref>> pairs;
         pairs.reserve(11);
         pairs.emplace_back(w.addString(keys::url), url(e.urlText()));
-        pairs.emplace_back(w.addString(keys::prevTimeRangeSet), rangeSet(*e.prevTimeRangeSet));
-        if (e.currentTimeRangeSet)
-            pairs.emplace_back(w.addString(keys::currentTimeRangeSet), rangeSet(*e.currentTimeRangeSet));
-        pairs.emplace_back(w.addString(keys::zeros), reals(e._zeros));
+        pairs.emplace_back(w.addString(keys::prevTimeRangeSet), rangeSet(e.prevTimeRangeSet()));
+        if (e.currentTimeRangeSet())
+            pairs.emplace_back(w.addString(keys::currentTimeRangeSet), rangeSet(*e.currentTimeRangeSet()));
+        pairs.emplace_back(w.addString(keys::zeros), reals(e.zeros()));
         std::vector<Ref> dates;
-        dates.reserve(size_t(e._playedDates.size()));
-        for (const ReferenceDate &date : e._playedDates)
+        dates.reserve(size_t(e.playedDates().size()));
+        for (const ReferenceDate &date : e.playedDates())
             dates.push_back(w.addDate(date.secondsSince2001));
         pairs.emplace_back(w.addString(keys::playedDates), w.addArray(dates));
-        if (e.storedBookmark)
-            pairs.emplace_back(w.addString(keys::storedBookmark), w.addData(*e.storedBookmark));
-        if (e._cachedDuration)
-            pairs.emplace_back(w.addString(keys::cachedDuration), w.addReal(*e._cachedDuration));
+        if (e.storedBookmark())
+            pairs.emplace_back(w.addString(keys::storedBookmark), w.addData(*e.storedBookmark()));
+        if (e.cachedDuration())
+            pairs.emplace_back(w.addString(keys::cachedDuration), w.addReal(*e.cachedDuration()));
         std::vector<Ref> documents;
-        for (const SideDocument &document : e._sideDocuments) {
+        for (const SideDocument &document : e.sideDocuments()) {
             const std::pair<Ref, Ref> doc[] = {{w.addString(keys::docUrl), url(document.url)},
                                                {w.addString(keys::tag), w.addString(document.tag)}};
             documents.push_back(w.addDict(doc));
         }
         pairs.emplace_back(w.addString(keys::sideDocuments), w.addArray(documents));
-        pairs.emplace_back(w.addString(keys::isCheckmarked), w.addBool(e._isCheckmarked));
-        pairs.emplace_back(w.addString(keys::inHistory), w.addBool(e._inHistory));
-        pairs.emplace_back(w.addString(keys::playedSinceHistory), w.addBool(e._playedSinceHistory));
+        pairs.emplace_back(w.addString(keys::isCheckmarked), w.addBool(e.isCheckmarked()));
+        pairs.emplace_back(w.addString(keys::inHistory), w.addBool(e.inHistory()));
+        pairs.emplace_back(w.addString(keys::playedSinceHistory), w.addBool(e.playedSinceHistory()));
         return w.addDict(pairs);
     }
 
@@ -477,20 +502,32 @@ Result<PlaylistPtr> decodeSession(const QByteArray &bytes)
         return reader.error();
     Decoder decoder(*reader);
     const DictView root = *reader->dict(reader->root());
-    auto p = std::make_shared<Playlist>();
     QList<PlaylistEntryPtr> items;
+    std::optional<qint64> currentItem;
+    std::optional<qint64> currentEntryIndex;
+    double currentTime = 0;
+    std::optional<AgeUnits> ageUnits;
+    std::optional<bool> automaticallyMoveToHistory;
+    std::optional<QString> directoryPrefix;
     const bool ok = decoder.requiredKey(root, keys::playlist, items, &Decoder::entries)
-                    && decoder.optionalKey(root, keys::currentItem, p->_currentItem, &Decoder::present<qint64, &Decoder::integer>)
-                    && decoder.optionalKey(root, keys::currentEntryIndex, p->currentEntryIndex,
+                    && decoder.optionalKey(root, keys::currentItem, currentItem, &Decoder::present<qint64, &Decoder::integer>)
+                    && decoder.optionalKey(root, keys::currentEntryIndex, currentEntryIndex,
                                            &Decoder::present<qint64, &Decoder::integer>)
-                    && decoder.requiredKey(root, keys::currentTime, p->currentTime, &Decoder::real)
-                    && decoder.optionalKey(root, keys::ageUnits, p->_ageUnits, &Decoder::ageUnits)
-                    && decoder.optionalKey(root, keys::automaticallyMoveToHistory, p->automaticallyMoveToHistory,
+                    && decoder.requiredKey(root, keys::currentTime, currentTime, &Decoder::real)
+                    && decoder.optionalKey(root, keys::ageUnits, ageUnits, &Decoder::ageUnits)
+                    && decoder.optionalKey(root, keys::automaticallyMoveToHistory, automaticallyMoveToHistory,
                                            &Decoder::present<bool, &Decoder::boolean>)
-                    && decoder.optionalKey(root, keys::directoryPrefix, p->_directoryPrefix, &Decoder::present<QString, &Decoder::string>);
+                    && decoder.optionalKey(root, keys::directoryPrefix, directoryPrefix, &Decoder::present<QString, &Decoder::string>);
     if (!ok || decoder.failed())
         return Error{decoder.error()};
+    auto p = std::make_shared<Playlist>();
     p->setItems(std::move(items));
+    p->setCurrentItem(currentItem);
+    p->setCurrentEntryIndex(currentEntryIndex);
+    p->setCurrentTime(currentTime);
+    p->setOwnAgeUnits(ageUnits);
+    p->setAutomaticallyMoveToHistory(automaticallyMoveToHistory);
+    p->setOwnDirectoryPrefix(std::move(directoryPrefix));
     return p;
 }
 
@@ -503,18 +540,18 @@ QByteArray encodeSession(const Playlist &playlist)
         entries.push_back(e.entry(*entry));
     std::vector<std::pair<Ref, Ref>> root;
     root.emplace_back(e.w.addString(keys::playlist), e.w.addArray(entries));
-    if (playlist._currentItem)
-        root.emplace_back(e.w.addString(keys::currentItem), e.w.addInteger(*playlist._currentItem));
-    if (playlist.currentEntryIndex)
-        root.emplace_back(e.w.addString(keys::currentEntryIndex), e.w.addInteger(*playlist.currentEntryIndex));
-    root.emplace_back(e.w.addString(keys::currentTime), e.w.addReal(playlist.currentTime));
-    if (playlist._ageUnits)
-        root.emplace_back(e.w.addString(keys::ageUnits), e.w.addString(rawText(*playlist._ageUnits)));
-    if (playlist.automaticallyMoveToHistory)
+    if (playlist.currentItem())
+        root.emplace_back(e.w.addString(keys::currentItem), e.w.addInteger(*playlist.currentItem()));
+    if (playlist.currentEntryIndex())
+        root.emplace_back(e.w.addString(keys::currentEntryIndex), e.w.addInteger(*playlist.currentEntryIndex()));
+    root.emplace_back(e.w.addString(keys::currentTime), e.w.addReal(playlist.currentTime()));
+    if (playlist.ownAgeUnits())
+        root.emplace_back(e.w.addString(keys::ageUnits), e.w.addString(rawText(*playlist.ownAgeUnits())));
+    if (playlist.automaticallyMoveToHistory())
         root.emplace_back(e.w.addString(keys::automaticallyMoveToHistory),
-                          e.w.addBool(*playlist.automaticallyMoveToHistory));
-    if (playlist._directoryPrefix)
-        root.emplace_back(e.w.addString(keys::directoryPrefix), e.w.addString(*playlist._directoryPrefix));
+                          e.w.addBool(*playlist.automaticallyMoveToHistory()));
+    if (playlist.ownDirectoryPrefix())
+        root.emplace_back(e.w.addString(keys::directoryPrefix), e.w.addString(*playlist.ownDirectoryPrefix()));
     return e.w.finish(e.w.addDict(root));
 }
 

@@ -106,7 +106,7 @@ Status writeAtomically(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-TextNoteSet::TextNoteSet(const QUrl &mp3URL) : mp3URL(mp3URL), textURL(textURLFor(mp3URL))
+TextNoteSet::TextNoteSet(const QUrl &mp3URL) : _mp3URL(mp3URL), _textURL(textURLFor(mp3URL))
 {
     read();
 }
@@ -159,11 +159,11 @@ TextNoteSet::FileContent TextNoteSet::parse(const QByteArray &bytes)
 
 void TextNoteSet::read()
 {
-    if (textURL.isEmpty())
+    if (_textURL.isEmpty())
         return;
-    const QString path = textURL.toLocalFile();
+    const QString path = _textURL.toLocalFile();
     const QFileInfo info(path);
-    if (!info.exists() || isSameFile(path, mp3URL.toLocalFile()))
+    if (!info.exists() || isSameFile(path, _mp3URL.toLocalFile()))
         return;
     // A pipe or device under that name would block or never end; only plain files are read.
     QFile file(path);
@@ -172,11 +172,11 @@ void TextNoteSet::read()
         return;
     }
     FileContent content = parse(file.readAll());
-    notes = std::move(content.notes);
+    _notes = std::move(content.notes);
     _backUpBeforeSave = content.keepsOtherText || !content.isUtf8;
 }
 
-QString TextNoteSet::fileText() const
+QString TextNoteSet::fileTextFor(const QUrl &mp3URL, const QList<TextNotePtr> &notes)
 {
     QString text = oneLine(mp3URL.toLocalFile());
     text += u'\n';
@@ -191,16 +191,16 @@ QString TextNoteSet::fileText() const
 
 QString TextNoteSet::backupPath() const
 {
-    return textURL.toLocalFile() + QStringLiteral(".bak");
+    return _textURL.toLocalFile() + QStringLiteral(".bak");
 }
 
 Status TextNoteSet::save()
 {
-    const QString path = textURL.toLocalFile();
+    const QString path = _textURL.toLocalFile();
     Status status;
-    if (path.isEmpty() || !textURL.isLocalFile()) {
-        status = Error{QStringLiteral("The audio file has no place for notes: %1").arg(mp3URL.toString())};
-    } else if (isSameFile(path, mp3URL.toLocalFile())) {
+    if (path.isEmpty() || !_textURL.isLocalFile()) {
+        status = Error{QStringLiteral("The audio file has no place for notes: %1").arg(_mp3URL.toString())};
+    } else if (isSameFile(path, _mp3URL.toLocalFile())) {
         // An audio file named like its own notes file ("x.txt") must not be overwritten by them.
         status = Error{QStringLiteral("The notes file would replace the audio file %1").arg(path)};
     } else if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
@@ -215,27 +215,41 @@ Status TextNoteSet::save()
     if (status)
         status = writeAtomically(path, fileText().toUtf8());
     if (!status) {
-        printCantWrite(textURL);
+        printCantWrite(_textURL);
         return status;
     }
     _backUpBeforeSave = false;
-    altered = false;
+    _altered = false;
     return status;
+}
+
+TextNotePtr TextNoteSet::addNote(double time, QString text)
+{
+    auto note = std::make_shared<TextNote>(time, std::move(text));
+    _notes.insert(insertionIndex(time), note);
+    _altered = true;
+    return note;
+}
+
+void TextNoteSet::removeNote(qsizetype index)
+{
+    _notes.removeAt(index);
+    _altered = true;
 }
 
 qsizetype TextNoteSet::insertionIndex(double time) const
 {
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        if (notes[i]->time > time)
+    for (qsizetype i = 0; i < _notes.size(); ++i) {
+        if (_notes[i]->time > time)
             return i;
     }
-    return notes.size();
+    return _notes.size();
 }
 
 TextNotePtr TextNoteSet::noteNear(double time) const
 {
-    for (const TextNotePtr &note : notes) {
-        if (note->time - preTrigger < time && time < note->time + postTrigger)
+    for (const TextNotePtr &note : _notes) {
+        if (note->time - _preTrigger < time && time < note->time + _postTrigger)
             return note;
     }
     return nullptr;

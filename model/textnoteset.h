@@ -33,29 +33,44 @@ public:
     [[nodiscard]] static QUrl textURLFor(const QUrl &mp3URL);
 
     // The complete content of the notes file for the current list.
-    [[nodiscard]] QString fileText() const;
+    [[nodiscard]] QString fileText() const { return fileTextFor(_mp3URL, _notes); }
+    [[nodiscard]] static QString fileTextFor(const QUrl &mp3URL, const QList<TextNotePtr> &notes);
     // Writes fileText() atomically as UTF-8. On failure also prints "can't write URL" on stdout
-    // and leaves `altered` set so that the next end of a listening tries again.
+    // and leaves the set altered so that the next end of a listening tries again.
     Status save();
+
+    [[nodiscard]] const QUrl &mp3URL() const { return _mp3URL; }
+    [[nodiscard]] const QUrl &textURL() const { return _textURL; }
+    // File order, then insertion order; never re-sorted.
+    [[nodiscard]] const QList<TextNotePtr> &notes() const { return _notes; }
+    // Changed since last read or written.
+    [[nodiscard]] bool isAltered() const { return _altered; }
+    // Kept for the stored model; nothing sets it.
+    [[nodiscard]] bool isLoaded() const { return _loaded; }
+    [[nodiscard]] double preTrigger() const { return _preTrigger; }   // seconds
+    [[nodiscard]] double postTrigger() const { return _postTrigger; } // seconds
 
     // Where a new note at that time goes: after every note at or before it.
     [[nodiscard]] qsizetype insertionIndex(double time) const;
+    // A new note at its insertion index; the set is then altered.
+    TextNotePtr addNote(double time, QString text = QString());
+    // Removes the note at an index of notes(); the set is then altered.
+    void removeNote(qsizetype index);
     // The first note strictly within preTrigger before / postTrigger after the time; or null.
     [[nodiscard]] TextNotePtr noteNear(double time) const;
 
     [[nodiscard]] QString backupPath() const;
 
-    const QUrl mp3URL;
-    const QUrl textURL;
-    QList<TextNotePtr> notes; // file order, then insertion order; never re-sorted
-    bool altered = false;     // changed since last read or written
-    bool loaded = false;      // kept for the stored model; nothing reads it
-    const double preTrigger = 3.0;  // seconds
-    const double postTrigger = 3.0; // seconds
-
 private:
     void read();
 
+    const QUrl _mp3URL;
+    const QUrl _textURL;
+    QList<TextNotePtr> _notes;
+    bool _altered = false;
+    bool _loaded = false;
+    const double _preTrigger = 3.0;
+    const double _postTrigger = 3.0;
     bool _backUpBeforeSave = false;
 };
 

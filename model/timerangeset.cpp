@@ -6,50 +6,50 @@ namespace listra {
 
 std::size_t TimeRangeSet::addRange(double start, double end, std::size_t fromIndex)
 {
-    std::size_t k = std::min(fromIndex, ranges.size());
-    while (k < ranges.size() && ranges[k].start < start)
+    std::size_t k = std::min(fromIndex, _ranges.size());
+    while (k < _ranges.size() && _ranges[k].start < start)
         ++k;
-    if (k > 0 && ranges[k - 1].end > start) {
-        ranges[k - 1].end = std::max(ranges[k - 1].end, end);
+    if (k > 0 && _ranges[k - 1].end > start) {
+        _ranges[k - 1].end = std::max(_ranges[k - 1].end, end);
         mergeFollowing(k - 1);
         return k - 1;
     }
-    ranges.insert(ranges.begin() + std::ptrdiff_t(k), TimeRange{start, end});
+    _ranges.insert(_ranges.begin() + std::ptrdiff_t(k), TimeRange{start, end});
     mergeFollowing(k);
     return k;
 }
 
 bool TimeRangeSet::extendRange(std::size_t index, double time)
 {
-    if (index >= ranges.size())
+    if (index >= _ranges.size())
         return false;
-    TimeRange &range = ranges[index];
+    TimeRange &range = _ranges[index];
     if (time <= range.end)
         return false;
     range.end = time;
-    if (index + 1 < ranges.size() && ranges[index + 1].start <= time) {
-        range.end = std::max(time, ranges[index + 1].end);
-        ranges.erase(ranges.begin() + std::ptrdiff_t(index + 1));
+    if (index + 1 < _ranges.size() && _ranges[index + 1].start <= time) {
+        range.end = std::max(time, _ranges[index + 1].end);
+        _ranges.erase(_ranges.begin() + std::ptrdiff_t(index + 1));
     }
     return true;
 }
 
 void TimeRangeSet::mergeFollowing(std::size_t index)
 {
-    // Erase the absorbed ranges in one step so a wide range folding many others stays linear.
+    // Erase the absorbed _ranges in one step so a wide range folding many others stays linear.
     std::size_t next = index + 1;
-    while (next < ranges.size() && ranges[index].end >= ranges[next].start) {
-        ranges[index].end = std::max(ranges[index].end, ranges[next].end);
+    while (next < _ranges.size() && _ranges[index].end >= _ranges[next].start) {
+        _ranges[index].end = std::max(_ranges[index].end, _ranges[next].end);
         ++next;
     }
     if (next > index + 1)
-        ranges.erase(ranges.begin() + std::ptrdiff_t(index + 1), ranges.begin() + std::ptrdiff_t(next));
+        _ranges.erase(_ranges.begin() + std::ptrdiff_t(index + 1), _ranges.begin() + std::ptrdiff_t(next));
 }
 
 std::optional<std::size_t> TimeRangeSet::rangeIndexContaining(double time) const
 {
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        if (ranges[i].start <= time && time <= ranges[i].end)
+    for (std::size_t i = 0; i < _ranges.size(); ++i) {
+        if (_ranges[i].start <= time && time <= _ranges[i].end)
             return i;
     }
     return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<std::size_t> TimeRangeSet::rangeIndexContaining(double time) const
 double TimeRangeSet::coveredTime() const
 {
     double sum = 0.0;
-    for (const TimeRange &range : ranges)
+    for (const TimeRange &range : _ranges)
         sum += range.end - range.start;
     return sum;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace listra {
@@ -18,7 +19,12 @@ namespace listra {
 // stored: neither sorted nor merged.
 class TimeRangeSet final {
 public:
-    std::vector<TimeRange> ranges;
+    TimeRangeSet() = default;
+    // A set as stored, taken as it is.
+    explicit TimeRangeSet(std::vector<TimeRange> ranges) : _ranges(std::move(ranges)) {}
+
+    [[nodiscard]] const std::vector<TimeRange> &ranges() const { return _ranges; }
+    void clear() { _ranges.clear(); }
 
     // Adds the stretch and answers the index of the range now holding it. The search for the
     // insertion point starts at fromIndex (0, or an index an earlier call returned when ranges
@@ -32,6 +38,9 @@ public:
     void mergeFollowing(std::size_t index);
 
     friend bool operator==(const TimeRangeSet &, const TimeRangeSet &) = default;
+
+private:
+    std::vector<TimeRange> _ranges;
 };
 
 using TimeRangeSetPtr = std::shared_ptr<TimeRangeSet>;

@@ -144,10 +144,10 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
 
     _avplayer = makeAudioPlayer(*newEntry);
     if (!_avplayer) {
-        if (newEntry->storedBookmark) {
-            const auto found = FileBookmark::resolve(*newEntry->storedBookmark);
+        if (newEntry->storedBookmark()) {
+            const auto found = FileBookmark::resolve(*newEntry->storedBookmark());
             if (!found) {
-                newEntry->storedBookmark.reset();
+                newEntry->setStoredBookmark(std::nullopt);
             } else {
                 newEntry->setUrl(QUrl::fromLocalFile(*found));
                 if (_entryLocationChanged)
@@ -182,7 +182,7 @@ std::unique_ptr<AudioPlayer> PlayerManagerAV::makeAudioPlayer(PlaylistEntry &new
     }
     std::unique_ptr<AudioPlayer> player = std::move(created).value();
     player->prepareToPlay();
-    newEntry.storedBookmark = FileBookmark::create(url.toLocalFile());
+    newEntry.setStoredBookmark(FileBookmark::create(url.toLocalFile()));
     player->setEnableRate(true);
     player->setDelegate(this);
     player->setVolume(1.0f);

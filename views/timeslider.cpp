@@ -102,13 +102,13 @@ void TimeSlider::setEntry(const PlaylistEntryPtr &entry)
     if (!shown)
         return;
 
-    for (const double zero : std::as_const(shown->_zeros)) {
+    for (const double zero : shown->zeros()) {
         auto *button = new ZeroButton(this, QStringLiteral("zed"), zero, markerFrame(zero));
         button->setToolTip(QString::asprintf("%.2f", zero));
         button->show();
         _zeroButtons.append(button);
     }
-    for (const TextNotePtr &note : std::as_const(shown->noteSet().notes)) {
+    for (const TextNotePtr &note : shown->noteSet().notes()) {
         if (!note)
             continue;
         auto *button = new NoteButton(this, QStringLiteral("remove"), note->time, markerFrame(note->time));
@@ -160,9 +160,7 @@ void TimeSlider::removeZeroButton(ZeroButton *button)
     button->deleteLater();
     if (!_entry)
         return;
-    const qsizetype zero = _entry->_zeros.indexOf(button->time());
-    if (zero >= 0)
-        _entry->_zeros.removeAt(zero);
+    _entry->removeZero(button->time());
     setEntry(_entry);
 }
 
@@ -181,13 +179,12 @@ void TimeSlider::removeNoteButton(NoteButton *button)
     // built would otherwise shift the positions and another note would be lost.
     qsizetype noteIndex = -1;
     if (button->note())
-        noteIndex = notes.notes.indexOf(button->note());
-    else if (index < notes.notes.size())
+        noteIndex = notes.notes().indexOf(button->note());
+    else if (index < notes.notes().size())
         noteIndex = index;
     if (noteIndex < 0)
         return;
-    notes.notes.removeAt(noteIndex);
-    notes.altered = true;
+    notes.removeNote(noteIndex);
 }
 
 void TimeSlider::paintEvent(QPaintEvent *event)
@@ -201,7 +198,7 @@ void TimeSlider::paintEvent(QPaintEvent *event)
         const QRect dirty = event->rect();
         const auto drawRanges = [&](const TimeRangeSet &set, const QColor &colour) {
             painter.setPen(QPen(colour, rangeLineWidth, Qt::SolidLine, Qt::RoundCap));
-            for (const TimeRange &range : set.ranges) {
+            for (const TimeRange &range : set.ranges()) {
                 const double from = xForTime(range.start);
                 const double to = xForTime(range.end);
                 // Most repaints are the cursor's strip; stretches outside it cost nothing.
@@ -210,8 +207,7 @@ void TimeSlider::paintEvent(QPaintEvent *event)
                 painter.drawLine(QPointF(from, midY), QPointF(to, midY));
             }
         };
-        if (_entry->prevTimeRangeSet)
-            drawRanges(*_entry->prevTimeRangeSet, dimmedAccentColor(palette()));
+        drawRanges(_entry->prevTimeRangeSet(), dimmedAccentColor(palette()));
         drawRanges(_entry->ensureCurrentTimeRangeSet(), accentColor(palette()));
     }
 

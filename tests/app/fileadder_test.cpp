@@ -125,7 +125,7 @@ TEST_F(FileAdderTest, AddsFolderFilesInPathOrderMovingThoseAlreadyInTheSession)
         // longer opens as audio, and an entry the folder does not hold.
         Playlist playlist;
         auto known = std::make_shared<PlaylistEntry>(url(QStringLiteral("music/sub/b.wav")));
-        known->_zeros = {1.5};
+        known->setZeros({1.5});
         auto broken = std::make_shared<PlaylistEntry>(url(QStringLiteral("music/empty.wav")));
         auto other = std::make_shared<PlaylistEntry>(url(QStringLiteral("other.wav")));
         playlist.setItems({known, other, broken});
@@ -136,8 +136,8 @@ TEST_F(FileAdderTest, AddsFolderFilesInPathOrderMovingThoseAlreadyInTheSession)
         EXPECT_EQ(relativePaths(playlist, dir.path()), joined(c.expected));
         EXPECT_EQ(playlist.items()[playlist.indexOfUrl(known->url())], known);
         EXPECT_EQ(playlist.items()[playlist.indexOfUrl(broken->url())], broken);
-        EXPECT_EQ(known->_zeros, QList<double>{1.5});
-        EXPECT_TRUE(playlist.dirty);
+        EXPECT_EQ(known->zeros(), QList<double>{1.5});
+        EXPECT_TRUE(playlist.isDirty());
         // The folder itself, its six regular files and the single file, each handed over once.
         EXPECT_EQ(run.entries, 8);
         EXPECT_EQ(run.lastDone, 8);

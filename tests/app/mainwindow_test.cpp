@@ -85,7 +85,7 @@ struct Window {
     }
     QString currentTitle()
     {
-        return playlist().currentEntry ? playlist().currentEntry->title() : QString();
+        return playlist().currentEntry() ? playlist().currentEntry()->title() : QString();
     }
     // Answers the save panel that is open with the given file.
     bool saveAs(const QString &path)
@@ -127,7 +127,7 @@ protected:
     static void addLessons(Window &w)
     {
         w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(lessons())});
-        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 5 && w.playlist().currentEntry; }));
+        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 5 && w.playlist().currentEntry(); }));
     }
 };
 
@@ -151,16 +151,16 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         w.run("playPauseAction");
         pausedAt = w.player().time();
         EXPECT_FALSE(w.player().isPlaying());
-        ASSERT_TRUE(w.playlist().currentEntry->currentTimeRangeSet);
-        const auto &ranges = w.playlist().currentEntry->currentTimeRangeSet->ranges;
+        ASSERT_TRUE(w.playlist().currentEntry()->currentTimeRangeSet());
+        const auto &ranges = w.playlist().currentEntry()->currentTimeRangeSet()->ranges();
         ASSERT_EQ(ranges.size(), 1u);
         EXPECT_NEAR(ranges[0].start, 0.0, 1e-9);
         // Pause steps back one second from where the sound stopped.
         EXPECT_NEAR(ranges[0].end - pausedAt, 1.0, 0.05);
 
         w.run("zeroAction");
-        ASSERT_EQ(w.playlist().currentEntry->_zeros.size(), 1);
-        EXPECT_DOUBLE_EQ(w.playlist().currentEntry->_zeros[0], pausedAt);
+        ASSERT_EQ(w.playlist().currentEntry()->zeros().size(), 1);
+        EXPECT_DOUBLE_EQ(w.playlist().currentEntry()->zeros()[0], pausedAt);
         w.run("fwd1Action");
         EXPECT_NEAR(w.player().time(), pausedAt + 1.0, 1e-9);
         EXPECT_EQ(w.view().timeSinceZeroText()->text(), QStringLiteral(" 0:01"));
@@ -175,12 +175,12 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         QApplication::setActiveWindow(&w.window);
         field->setFocus();
         QTest::keyClicks(field, "zero at the start");
-        EXPECT_EQ(w.playlist().currentEntry->_zeros.size(), 1) << "Z typed into the note field added a zero";
+        EXPECT_EQ(w.playlist().currentEntry()->zeros().size(), 1) << "Z typed into the note field added a zero";
         QTest::keyClick(field, Qt::Key_Return);
-        TextNoteSet &notes = w.playlist().currentEntry->noteSet();
-        ASSERT_EQ(notes.notes.size(), 1);
-        EXPECT_EQ(notes.notes[0]->text, QStringLiteral("zero at the start"));
-        QFile notesFile(notes.textURL.toLocalFile());
+        TextNoteSet &notes = w.playlist().currentEntry()->noteSet();
+        ASSERT_EQ(notes.notes().size(), 1);
+        EXPECT_EQ(notes.notes()[0]->text, QStringLiteral("zero at the start"));
+        QFile notesFile(notes.textURL().toLocalFile());
         ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly));
         EXPECT_TRUE(notesFile.readAll().contains("zero at the start"));
 
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         EXPECT_NEAR(w.player().time(), pausedAt, 1e-9);
 
         // An untitled session asks where to go at quit.
-        EXPECT_TRUE(w.playlist().dirty);
+        EXPECT_TRUE(w.playlist().isDirty());
         w.window.close();
         ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
         ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
@@ -218,16 +218,16 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         ASSERT_EQ(w.playlist().items().size(), 5);
         ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
         EXPECT_NEAR(w.player().time(), pausedAt, 1e-6);
-        const PlaylistEntryPtr &entry = w.playlist().currentEntry;
-        ASSERT_EQ(entry->_zeros.size(), 1);
-        EXPECT_NEAR(entry->_zeros[0], pausedAt, 1e-9);
+        const PlaylistEntryPtr &entry = w.playlist().currentEntry();
+        ASSERT_EQ(entry->zeros().size(), 1);
+        EXPECT_NEAR(entry->zeros()[0], pausedAt, 1e-9);
         // The listening was finished at quit: its stretch is now an earlier listening.
-        ASSERT_EQ(entry->prevTimeRangeSet->ranges.size(), 1u);
-        EXPECT_NEAR(entry->prevTimeRangeSet->ranges[0].end, pausedAt + 1.0, 0.05);
-        EXPECT_EQ(entry->noteSet().notes.size(), 1);
+        ASSERT_EQ(entry->prevTimeRangeSet().ranges().size(), 1u);
+        EXPECT_NEAR(entry->prevTimeRangeSet().ranges()[0].end, pausedAt + 1.0, 0.05);
+        EXPECT_EQ(entry->noteSet().notes().size(), 1);
         EXPECT_FALSE(w.view().noteTextField()->isReadOnly());
         EXPECT_EQ(w.view().noteTextField()->text(), QStringLiteral("zero at the start"));
-        EXPECT_FALSE(w.playlist().dirty);
+        EXPECT_FALSE(w.playlist().isDirty());
     }
 }
 
@@ -240,18 +240,18 @@ TEST_F(MainWindowTest, QuittingACleanSessionKeepsTheListeningSinceTheLastSave)
         addLessons(w);
         w.run("saveAsSessionAction");
         ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
-        ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().dirty && QFile::exists(session); }));
+        ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().isDirty() && QFile::exists(session); }));
         w.run("playAction");
         ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 1.5; }, 8000));
         w.window.close();
         ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
-        stoppedAt = w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end;
+        stoppedAt = w.playlist().currentEntry()->currentTimeRangeSet()->ranges().back().end;
     }
     Window w;
     ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
-    ASSERT_TRUE(w.playlist().currentEntry->currentTimeRangeSet);
-    ASSERT_FALSE(w.playlist().currentEntry->currentTimeRangeSet->ranges.empty());
-    EXPECT_NEAR(w.playlist().currentEntry->currentTimeRangeSet->ranges.back().end, stoppedAt, 1e-6);
+    ASSERT_TRUE(w.playlist().currentEntry()->currentTimeRangeSet());
+    ASSERT_FALSE(w.playlist().currentEntry()->currentTimeRangeSet()->ranges().empty());
+    EXPECT_NEAR(w.playlist().currentEntry()->currentTimeRangeSet()->ranges().back().end, stoppedAt, 1e-6);
 }
 
 TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
@@ -269,7 +269,7 @@ TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
     // Nothing else saves: no file ended and nobody quits.
     const auto heardInFile = [&] {
         Result<PlaylistPtr> stored = Playlist::load(session);
-        return stored && !(*stored)->items()[0]->prevTimeRangeSet->ranges.empty();
+        return stored && !(*stored)->items()[0]->prevTimeRangeSet().ranges().empty();
     };
     EXPECT_TRUE(test::waitUntil(heardInFile, 6000));
 
@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFin
     // The last row ending leaves no entry current; back brings it back.
     w.select({4});
     w.run("playAction");
-    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().currentEntry; }, 8000));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().currentEntry(); }, 8000));
     EXPECT_EQ(w.view().timeSinceZeroText()->text(), QStringLiteral("--:--"));
     w.run("back1Action");
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
         titles << entry->title();
     EXPECT_EQ(titles, (QStringList{"Lesson 1", "Lesson 2", "Lesson 5"}));
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
-    EXPECT_TRUE(w.playlist().dirty);
+    EXPECT_TRUE(w.playlist().isDirty());
 
     w.prompter.setConfirmationAnswer(false);
     w.select({0});
@@ -345,7 +345,7 @@ TEST_F(MainWindowTest, ASessionThatCannotBeWrittenStaysChangedAndQuitOffersTheWa
     w.run("saveAsSessionAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
     ASSERT_TRUE(test::waitUntil([&] { return w.window.findChild<QFileDialog *>() == nullptr; }));
-    EXPECT_TRUE(w.playlist().dirty);
+    EXPECT_TRUE(w.playlist().isDirty());
     EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(session)) << w.window.statusBar()->currentMessage().toStdString();
 
     // New must not throw the unsaved session away.
@@ -394,14 +394,14 @@ TEST_F(MainWindowTest, ClosingASessionStopsItsFile)
     addLessons(w);
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
-    const PlaylistEntryPtr closed = w.playlist().currentEntry;
+    const PlaylistEntryPtr closed = w.playlist().currentEntry();
     w.session().clearSession();
     EXPECT_FALSE(w.player().entry());
     EXPECT_FALSE(w.player().isPlaying());
     // Nothing goes on recording into the entry of the closed session.
-    const double heard = closed->currentTimeRangeSet->ranges.back().end;
+    const double heard = closed->currentTimeRangeSet()->ranges().back().end;
     QTest::qWait(400);
-    EXPECT_DOUBLE_EQ(closed->currentTimeRangeSet->ranges.back().end, heard);
+    EXPECT_DOUBLE_EQ(closed->currentTimeRangeSet()->ranges().back().end, heard);
 }
 
 TEST_F(MainWindowTest, FilesHandedToTheProgram)
@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, FilesHandedToTheProgram)
     w.prompter.setConfirmationAnswer(true);
     w.run("saveAsSessionAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("handed.listra")); }));
-    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().dirty; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().isDirty(); }));
     EXPECT_TRUE(w.delegate.openFile(media->filePath("upper.MP3")));
     EXPECT_TRUE(w.playlist().items().isEmpty());
     EXPECT_FALSE(w.session().sessionURL());

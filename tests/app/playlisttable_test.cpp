@@ -49,7 +49,7 @@ void addFiles(TableTestHost &host, const QStringList &names)
 {
     for (const QString &name : names)
         host.list->add(AudioFiles::shared().url(name));
-    host.list->dirty = false;
+    host.list->setDirty(false);
 }
 
 QString cell(TableTestHost &host, int row, int column)
@@ -79,7 +79,7 @@ TEST_F(PlaylistTable, CellsShowTheEntryAndUnknownDurationAsQuestionMark)
 {
     addFiles(host, {"A.mp3"});
     const PlaylistEntryPtr missing = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/nowhere/Lesson 2.mp3"));
-    missing->_isCheckmarked = true;
+    missing->setCheckmarked(true);
     host.list->mutableItems().append(missing);
     host.table.refreshTable();
 
@@ -90,7 +90,7 @@ TEST_F(PlaylistTable, CellsShowTheEntryAndUnknownDurationAsQuestionMark)
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::TitleColumn), "Lesson 2");
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::DurationColumn), "?");
     EXPECT_EQ(host.table.model().index(1, PlaylistTableModel::PlayedColumn).data().toDouble(), 0.0);
-    EXPECT_NE(missing->currentTimeRangeSet, nullptr) << "the played cell gives the entry an empty listening";
+    EXPECT_NE(missing->currentTimeRangeSet(), nullptr) << "the played cell gives the entry an empty listening";
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::CheckedColumn), "\u2713");
     EXPECT_EQ(PlaylistTableModel::column(u"PlayedColumn"), PlaylistTableModel::PlayedColumn);
 }
@@ -99,7 +99,7 @@ TEST_F(PlaylistTable, PlayedCellIsTheCoveredPercentage)
 {
     addFiles(host, {"A.mp3"});
     const PlaylistEntryPtr entry = host.list->items().first();
-    entry->_cachedDuration = 200;
+    entry->setCachedDuration(200);
     entry->ensureCurrentTimeRangeSet().addRange(0, 50);
     EXPECT_DOUBLE_EQ(host.table.model().index(0, PlaylistTableModel::PlayedColumn).data().toDouble(), 25.0);
 }
@@ -114,8 +114,8 @@ TEST_F(PlaylistTable, AgeColumnAndItsHeaderFollowTheAgeUnits)
     for (const Case &c : {Case{std::nullopt, "weeks", "1"}, Case{AgeUnits::days, "days", "10"},
                           Case{AgeUnits::hours, "hours", "240"}}) {
         host.setEntries({"/a/Played.mp3", "/a/Never.mp3"});
-        host.list->items()[0]->_playedDates = {ReferenceDate{ReferenceDate::now().secondsSince2001 - 10 * day}};
-        host.list->_ageUnits = c.units;
+        host.list->items()[0]->setPlayedDates({ReferenceDate{ReferenceDate::now().secondsSince2001 - 10 * day}});
+        host.list->setOwnAgeUnits(c.units);
         host.table.refreshTable();
         EXPECT_EQ(host.table.model().headerData(PlaylistTableModel::AgeColumn, Qt::Horizontal).toString(), c.header);
         EXPECT_EQ(cell(host, 0, PlaylistTableModel::AgeColumn), c.age) << c.header;
@@ -127,19 +127,21 @@ TEST_F(PlaylistTable, CheckmarkedTotalField)
 {
     host.setEntries({"/a/One.mp3", "/a/Two.mp3", "/a/Unknown.mp3"});
     const QList<PlaylistEntryPtr> &items = host.list->items();
-    items[0]->_cachedDuration = 200;
-    items[1]->_cachedDuration = 130;
+    items[0]->setCachedDuration(200);
+    items[1]->setCachedDuration(130);
     QLabel &field = *host.table.checkmarkedTimeField();
 
     host.table.refreshTable();
     EXPECT_EQ(field.text(), "");
 
-    items[0]->_isCheckmarked = items[1]->_isCheckmarked = true;
+    items[0]->setCheckmarked(true);
+    items[1]->setCheckmarked(true);
     host.table.refreshTable();
     EXPECT_EQ(field.text(), "  5:30\u2713");
 
-    items[0]->_isCheckmarked = items[1]->_isCheckmarked = false;
-    items[2]->_isCheckmarked = true;
+    items[0]->setCheckmarked(false);
+    items[1]->setCheckmarked(false);
+    items[2]->setCheckmarked(true);
     host.table.refreshTable();
     EXPECT_EQ(field.text(), "  0:00\u2713");
 }
@@ -155,10 +157,10 @@ TEST_F(PlaylistTable, DoubleClickSetsTheSelectedRowsToTheOppositeOfTheClickedRow
     for (const Case &c : {Case{true, false}, Case{false, true}}) {
         host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3"});
         const QList<PlaylistEntryPtr> items = host.list->items();
-        items[0]->_isCheckmarked = c.clickedChecked;
-        items[1]->_isCheckmarked = c.clickedChecked;
-        items[2]->_isCheckmarked = !c.clickedChecked;
-        host.list->dirty = false;
+        items[0]->setCheckmarked(c.clickedChecked);
+        items[1]->setCheckmarked(c.clickedChecked);
+        items[2]->setCheckmarked(!c.clickedChecked);
+        host.list->setDirty(false);
         host.table.refreshTable();
         host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(2, 5)),
                                            QItemSelectionModel::ClearAndSelect);
@@ -169,19 +171,19 @@ TEST_F(PlaylistTable, DoubleClickSetsTheSelectedRowsToTheOppositeOfTheClickedRow
         QTest::mouseDClick(host.view.viewport(), Qt::LeftButton, {}, rowCentre(host.view, 1));
 
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(items[i]->_isCheckmarked, c.expected) << "row " << i;
-        EXPECT_FALSE(items[3]->_isCheckmarked);
-        EXPECT_TRUE(host.list->dirty);
+            EXPECT_EQ(items[i]->isCheckmarked(), c.expected) << "row " << i;
+        EXPECT_FALSE(items[3]->isCheckmarked());
+        EXPECT_TRUE(host.list->isDirty());
         EXPECT_EQ(host.currentTitle(), "1");
         EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
         // Wait out the double-click interval so that the next case starts a new pair.
         QTest::qWait(QApplication::doubleClickInterval() + 50);
     }
 
-    host.list->dirty = false;
+    host.list->setDirty(false);
     const QPoint below(10, host.view.rowViewportPosition(3) + host.view.rowHeight(3) + 20);
     QTest::mouseDClick(host.view.viewport(), Qt::LeftButton, {}, below);
-    EXPECT_FALSE(host.list->dirty) << "a double click below the last row does nothing";
+    EXPECT_FALSE(host.list->isDirty()) << "a double click below the last row does nothing";
 }
 
 TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
@@ -205,10 +207,10 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         host.setEntries({"/z/b.mp3", "/y/c.mp3", "/x/a.mp3"});
         const QList<PlaylistEntryPtr> items = host.list->items();
         const double now = ReferenceDate::now().secondsSince2001;
-        items[1]->_playedDates = {ReferenceDate{now - day}};
-        items[2]->_playedDates = {ReferenceDate{now - 3 * day}};
-        items[1]->_isCheckmarked = true;
-        host.list->dirty = false;
+        items[1]->setPlayedDates({ReferenceDate{now - day}});
+        items[2]->setPlayedDates({ReferenceDate{now - 3 * day}});
+        items[1]->setCheckmarked(true);
+        host.list->setDirty(false);
         host.table.refreshTable();
 
         QHeaderView *header = host.view.horizontalHeader();
@@ -216,7 +218,7 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
 
         EXPECT_EQ(host.titles(), c.expected) << PlaylistTableModel::identifier(c.column).data();
-        EXPECT_EQ(host.list->dirty, c.dirty) << PlaylistTableModel::identifier(c.column).data();
+        EXPECT_EQ(host.list->isDirty(), c.dirty) << PlaylistTableModel::identifier(c.column).data();
         EXPECT_EQ(cell(host, 0, PlaylistTableModel::TitleColumn), c.expected.first());
     }
 }
@@ -256,7 +258,7 @@ TEST_F(PlaylistTable, MovingRowsZeroAndOneInFrontOfRowThree)
     EXPECT_EQ(host.currentTitle(), "A");
     EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
     EXPECT_EQ(host.table.model().rowCount(), 4);
-    EXPECT_TRUE(host.list->dirty) << "the new order is saved like a sorted one";
+    EXPECT_TRUE(host.list->isDirty()) << "the new order is saved like a sorted one";
 }
 
 TEST_F(PlaylistTable, MovingRowsOfAFilteredListKeepsTheHiddenEntriesInPlace)
@@ -306,7 +308,7 @@ TEST_F(PlaylistTable, FilesDroppedBeforeASessionFileJoinTheSavedSession)
 TEST_F(PlaylistTable, ReportAndTitlesAreCopiedAsLines)
 {
     host.setEntries({"/a/Lesson 1.mp3", "/a/Lesson 2.mp3", "/a/Lesson 3.mp3"});
-    host.list->items()[0]->_playedDates = {ReferenceDate{ReferenceDate::now().secondsSince2001 - 14 * day}};
+    host.list->items()[0]->setPlayedDates({ReferenceDate{ReferenceDate::now().secondsSince2001 - 14 * day}});
     host.table.refreshTable();
     host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
                                        QItemSelectionModel::ClearAndSelect);
@@ -323,28 +325,28 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     const QList<PlaylistEntryPtr> items = host.list->items();
     const double now = ReferenceDate::now().secondsSince2001;
     for (const PlaylistEntryPtr &entry : items) {
-        entry->_playedDates = {ReferenceDate{now - 10 * day}, ReferenceDate{now - 60}};
+        entry->setPlayedDates({ReferenceDate{now - 10 * day}, ReferenceDate{now - 60}});
         entry->ensureCurrentTimeRangeSet().addRange(1, 2);
-        entry->_zeros = {5};
+        entry->setZeros({5});
     }
     host.table.refreshTable();
     host.table.selectRowAlone(0);
-    host.list->dirty = false;
+    host.list->setDirty(false);
 
     host.table.entryCommands().entryClearPlayed();
-    EXPECT_EQ(items[0]->_playedDates.size(), 1) << "the play counted a minute ago is taken back";
-    EXPECT_EQ(items[1]->_playedDates.size(), 2);
-    EXPECT_FALSE(host.list->dirty);
+    EXPECT_EQ(items[0]->playedDates().size(), 1) << "the play counted a minute ago is taken back";
+    EXPECT_EQ(items[1]->playedDates().size(), 2);
+    EXPECT_FALSE(host.list->isDirty());
 
     host.table.entryCommands().entryClearPlayed();
-    EXPECT_EQ(items[0]->_playedDates.size(), 1) << "a play ten days old stays";
+    EXPECT_EQ(items[0]->playedDates().size(), 1) << "a play ten days old stays";
 
     host.table.entryCommands().entryClearAll();
-    EXPECT_TRUE(items[0]->currentTimeRangeSet->ranges.empty());
-    EXPECT_TRUE(items[0]->_zeros.isEmpty());
-    EXPECT_FALSE(items[1]->currentTimeRangeSet->ranges.empty());
-    EXPECT_EQ(items[1]->_zeros.size(), 1);
-    EXPECT_TRUE(host.list->dirty);
+    EXPECT_TRUE(items[0]->currentTimeRangeSet()->ranges().empty());
+    EXPECT_TRUE(items[0]->zeros().isEmpty());
+    EXPECT_FALSE(items[1]->currentTimeRangeSet()->ranges().empty());
+    EXPECT_EQ(items[1]->zeros().size(), 1);
+    EXPECT_TRUE(host.list->isDirty());
     EXPECT_EQ(host.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
 }
 
@@ -404,12 +406,12 @@ TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
         host.table.selectRowAlone(0);
         host.questions.clear();
         host.answer = c.answer;
-        host.list->dirty = false;
+        host.list->setDirty(false);
 
         host.table.entryCommands().entryMovedTo(QUrl::fromLocalFile(c.newPath));
 
         EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), c.newPath) << c.name;
-        EXPECT_TRUE(host.list->dirty) << c.name;
+        EXPECT_TRUE(host.list->isDirty()) << c.name;
         EXPECT_EQ(host.questions, c.questions) << c.name;
         QStringList others;
         for (qsizetype i = 1; i < host.list->items().size(); ++i)

@@ -36,14 +36,14 @@ public:
         selectedEntries.append(row);
         const QList<PlaylistEntryPtr> &rows = list->filteredItems();
         const PlaylistEntryPtr entry = row >= 0 && row < rows.size() ? rows[row] : nullptr;
-        const bool same = entry && list->currentEntry ? *entry == *list->currentEntry : entry == list->currentEntry;
+        const bool same = entry && list->currentEntry() ? *entry == *list->currentEntry() : entry == list->currentEntry();
         if (!same) {
-            list->currentEntry = entry;
+            list->setCurrentEntry(entry);
             if (refreshWhenSelecting)
                 table.refreshTable();
         }
-        if (list->currentEntry)
-            table.revealRow(table.rowOf(*list->currentEntry));
+        if (list->currentEntry())
+            table.revealRow(table.rowOf(*list->currentEntry()));
     }
 
     void saveSessionThen(std::function<void()> continuation) override
@@ -92,7 +92,7 @@ public:
         for (const QString &path : paths)
             entries.append(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path)));
         list->setItems(entries);
-        list->currentEntry.reset();
+        list->setCurrentEntry(nullptr);
         view.clearSelection();
     }
     [[nodiscard]] QStringList titles() const
@@ -102,7 +102,7 @@ public:
             result.append(entry->title());
         return result;
     }
-    [[nodiscard]] QString currentTitle() const { return list->currentEntry ? list->currentEntry->title() : QString(); }
+    [[nodiscard]] QString currentTitle() const { return list->currentEntry() ? list->currentEntry()->title() : QString(); }
 
     std::shared_ptr<Playlist> list = std::make_shared<Playlist>();
     QWidget mainWindow;

@@ -43,7 +43,7 @@ public:
         calls << QStringLiteral("returnToPreviousEntry");
         if (!previous)
             return;
-        session.currentEntry = previous;
+        session.setCurrentEntry(previous);
         av.loadEntry(previous);
         av.setTime(av.duration());
         previous.reset();
@@ -101,14 +101,14 @@ protected:
     PlaylistEntryPtr load(const QString &path)
     {
         auto loaded = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
-        delegate.session.currentEntry = loaded;
+        delegate.session.setCurrentEntry(loaded);
         delegate.av.loadEntry(loaded);
         EXPECT_NE(delegate.av.avplayer(), nullptr) << path.toStdString();
         return loaded;
     }
     void noCurrentEntry()
     {
-        delegate.session.currentEntry.reset();
+        delegate.session.setCurrentEntry(nullptr);
         delegate.av.loadEntry(nullptr);
     }
     // Starts recorded listening at the time, as the user would.
@@ -172,9 +172,9 @@ TEST_F(TransportTest, PauseArmsTheBreakAndStepsBackOneSecond)
     ASSERT_TRUE(test::waitUntil([&] { return time() > 5.3; }));
     panel.pausePressed();
     EXPECT_FALSE(delegate.av.isPlaying());
-    ASSERT_TRUE(entry->currentTimeRangeSet);
-    ASSERT_EQ(entry->currentTimeRangeSet->ranges.size(), 1u);
-    const TimeRange heard = entry->currentTimeRangeSet->ranges.front();
+    ASSERT_TRUE(entry->currentTimeRangeSet());
+    ASSERT_EQ(entry->currentTimeRangeSet()->ranges().size(), 1u);
+    const TimeRange heard = entry->currentTimeRangeSet()->ranges().front();
     EXPECT_DOUBLE_EQ(heard.start, 5.0);
     EXPECT_GT(heard.end, 5.3);
     EXPECT_DOUBLE_EQ(time(), heard.end - 1.0);
@@ -216,13 +216,13 @@ TEST_F(TransportTest, PreviewPlaysWithoutRecording)
     EXPECT_TRUE(delegate.av.previewing());
     ASSERT_TRUE(test::waitUntil([&] { return time() > 2.2; }));
     delegate.av.pause();
-    EXPECT_TRUE(!entry->currentTimeRangeSet || entry->currentTimeRangeSet->ranges.empty());
+    EXPECT_TRUE(!entry->currentTimeRangeSet() || entry->currentTimeRangeSet()->ranges().empty());
     EXPECT_TRUE(delegate.calls.isEmpty());
 }
 
 TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
 {
-    entry->_zeros = {10.0, 20.0, 30.0};
+    entry->setZeros({10.0, 20.0, 30.0});
     struct Case {
         double from;
         double expected;
@@ -236,7 +236,7 @@ TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
     }
     EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("skipbackwardNotifier"));
 
-    entry->_zeros.clear();
+    entry->setZeros({});
     delegate.av.setTime(25.0);
     panel.resetPressed();
     EXPECT_DOUBLE_EQ(time(), 0.0);
@@ -250,10 +250,10 @@ TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
 
 TEST_F(TransportTest, ZeroReplacesNearbyZerosThenRefreshesAndSavesTheState)
 {
-    entry->_zeros = {3.0, 10.5};
+    entry->setZeros({3.0, 10.5});
     delegate.av.setTime(12.0);
     panel.zeroPressed();
-    EXPECT_EQ(entry->_zeros, (QList<double>{3.0, 12.0}));
+    EXPECT_EQ(entry->zeros(), (QList<double>{3.0, 12.0}));
     EXPECT_EQ(delegate.markersShown, entry);
     EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "returnToPreviousEntry", "showEntryMarkers",
                                            "updateDisplay", "saveState"}));
@@ -264,8 +264,8 @@ TEST_F(TransportTest, ZeroReplacesNearbyZerosThenRefreshesAndSavesTheState)
     const auto next = load(otherFile);
     delegate.previous = finished;
     panel.zeroPressed();
-    EXPECT_TRUE(next->_zeros.isEmpty());
-    EXPECT_EQ(finished->_zeros.last(), delegate.av.duration() - 0.1);
+    EXPECT_TRUE(next->zeros().isEmpty());
+    EXPECT_EQ(finished->zeros().last(), delegate.av.duration() - 0.1);
 
     noCurrentEntry();
     delegate.calls.clear();
@@ -282,14 +282,14 @@ TEST_F(TransportTest, NoteInsertsAnEmptyNoteInTimeOrderAndMarksTheChange)
 
     delegate.av.setTime(10.0);
     panel.notePressed();
-    const QList<TextNotePtr> &notes = entry->noteSet().notes;
+    const QList<TextNotePtr> &notes = entry->noteSet().notes();
     ASSERT_EQ(notes.size(), 3);
     EXPECT_EQ(notes[0]->text, QStringLiteral("first"));
     EXPECT_DOUBLE_EQ(notes[1]->time, 10.0);
     EXPECT_TRUE(notes[1]->text.isEmpty());
     EXPECT_EQ(notes[2]->text, QStringLiteral("second"));
-    EXPECT_TRUE(entry->noteSet().altered);
-    EXPECT_TRUE(delegate.session.dirty);
+    EXPECT_TRUE(entry->noteSet().isAltered());
+    EXPECT_TRUE(delegate.session.isDirty());
     EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "rebuildTimeSliderMarkers"}));
     EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("noteNotifier"));
     // Nothing is written until the listening ends.
@@ -304,7 +304,7 @@ TEST_F(TransportTest, NoteWithoutACurrentEntryOnlyFlashes)
     panel.notePressed();
     EXPECT_EQ(delegate.calls, QStringList{"notifierView"});
     EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("noteNotifier"));
-    EXPECT_FALSE(delegate.session.dirty);
+    EXPECT_FALSE(delegate.session.isDirty());
 }
 
 TEST_F(TransportTest, VolumeStepsStayWithinRangeAndAreApplied)
@@ -405,7 +405,7 @@ TEST_F(TransportTest, EveryCommandHasAnActionAndAButtonThatRunIt)
     panel.button(TransportCommand::fwd1)->click();
     EXPECT_DOUBLE_EQ(time(), 6.0);
     panel.action(TransportCommand::zero)->trigger();
-    EXPECT_EQ(entry->_zeros, QList<double>{6.0});
+    EXPECT_EQ(entry->zeros(), QList<double>{6.0});
     panel.action(TransportCommand::faster)->trigger();
     EXPECT_EQ(panel.rateSlider()->value(), 46);
 }

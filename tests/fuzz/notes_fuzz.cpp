@@ -14,9 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const TextNoteSet::FileContent content = TextNoteSet::parse(bytes);
 
-    static TextNoteSet set(QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra-fuzz/a.mp3")));
-    set.notes = content.notes;
-    const TextNoteSet::FileContent again = TextNoteSet::parse(set.fileText().toUtf8());
+    static const QUrl audio = QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra-fuzz/a.mp3"));
+    const TextNoteSet::FileContent again = TextNoteSet::parse(TextNoteSet::fileTextFor(audio, content.notes).toUtf8());
     if (again.keepsOtherText || !again.isUtf8 || again.notes.size() != content.notes.size())
         __builtin_trap();
     for (qsizetype i = 0; i < content.notes.size(); ++i) {

@@ -38,7 +38,7 @@ QString readText(const QString &path)
 std::shared_ptr<PlaylistEntry> entry(const QString &path, std::optional<double> durationSeconds, double playedSeconds)
 {
     auto e = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
-    e->_cachedDuration = durationSeconds;
+    e->setCachedDuration(durationSeconds);
     if (playedSeconds > 0)
         e->ensureCurrentTimeRangeSet().addRange(0.0, playedSeconds);
     return e;
@@ -124,7 +124,7 @@ TEST_F(LoggerTest, EntryWithoutCurrentListeningGetsAnEmptyOne)
     Logger logger = makeLogger();
     const auto e = entry(QStringLiteral("/nonexistent-listra/x.mp3"), 100.0, 0);
     logger.logEntry(*e);
-    EXPECT_NE(e->currentTimeRangeSet, nullptr);
+    EXPECT_NE(e->currentTimeRangeSet(), nullptr);
     EXPECT_EQ(readText(logPath), QStringLiteral("Listra Log\n"));
 }
 

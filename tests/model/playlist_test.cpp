@@ -11,7 +11,7 @@ namespace {
 PlaylistEntryPtr entry(const QString &path)
 {
     auto e = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
-    e->_cachedDuration = 100;
+    e->setCachedDuration(100);
     return e;
 }
 
@@ -70,8 +70,8 @@ TEST(Playlist, AgeTextRoundsToWholeUnitsInSinglePrecision)
         {AgeUnits::months, 46 * 86400, "2"},
     };
     for (const Case &c : cases) {
-        p._ageUnits = c.units;
-        e->_playedDates = {ReferenceDate{now.secondsSince2001 - c.ageSeconds}};
+        p.setOwnAgeUnits(c.units);
+        e->setPlayedDates({ReferenceDate{now.secondsSince2001 - c.ageSeconds}});
         EXPECT_EQ(p.ageText(*e, now), c.text) << c.ageSeconds;
     }
 }
@@ -80,21 +80,21 @@ TEST(Playlist, AddMovesAnExistingEntryAndKeepsItsRecord)
 {
     Playlist p = playlistOf({"A.mp3", "B.mp3", "C.mp3"});
     const PlaylistEntryPtr a = p.items()[0];
-    a->_playedDates = {ReferenceDate{5}};
+    a->setPlayedDates({ReferenceDate{5}});
     p.add(a->url());
     EXPECT_EQ(titles(p.items()), QStringList({"B.mp3", "C.mp3", "A.mp3"}));
     EXPECT_EQ(p.items()[2], a);
-    EXPECT_TRUE(p.dirty);
+    EXPECT_TRUE(p.isDirty());
 
     p.add(a->url(), p.items()[0].get());
     EXPECT_EQ(titles(p.items()), QStringList({"A.mp3", "B.mp3", "C.mp3"}));
     p.add(a->url(), a.get()); // in front of itself: to the end
     EXPECT_EQ(titles(p.items()), QStringList({"B.mp3", "C.mp3", "A.mp3"}));
 
-    p.dirty = false;
+    p.setDirty(false);
     p.add(QUrl::fromLocalFile("/nonexistent/file.mp3"));
     EXPECT_EQ(p.items().size(), 3);
-    EXPECT_FALSE(p.dirty);
+    EXPECT_FALSE(p.isDirty());
 }
 
 // The lookup by URL is indexed; after every kind of change it must answer what a walk through
@@ -149,13 +149,14 @@ TEST(Playlist, MoveRowsAndSorts)
 
     p = playlistOf({"A", "B", "C", "D"});
     const ReferenceDate now{1'000'000};
-    p.items()[0]->_playedDates = {ReferenceDate{now.secondsSince2001 - 2 * 86400}};
-    p.items()[2]->_playedDates = {ReferenceDate{now.secondsSince2001 - 5 * 86400}};
+    p.items()[0]->setPlayedDates({ReferenceDate{now.secondsSince2001 - 2 * 86400}});
+    p.items()[2]->setPlayedDates({ReferenceDate{now.secondsSince2001 - 5 * 86400}});
     p.sortByAge(now);
     EXPECT_EQ(titles(p.items()), QStringList({"B", "D", "C", "A"}));
 
     p = playlistOf({"A", "B", "C", "D"});
-    p.items()[0]->_isCheckmarked = p.items()[2]->_isCheckmarked = true;
+    p.items()[0]->setCheckmarked(true);
+    p.items()[2]->setCheckmarked(true);
     p.sortCheckedFirst();
     EXPECT_EQ(titles(p.items()), QStringList({"A", "C", "B", "D"}));
 }
@@ -164,24 +165,29 @@ TEST(Playlist, HistoryRuleNeedsTheOptionAndACompletedEntry)
 {
     Playlist p = playlistOf({"A", "B"});
     for (const PlaylistEntryPtr &e : p.items())
-        e->_isCheckmarked = true;
-    p.items()[0]->hasBeenCompleted = true;
+        e->setCheckmarked(true);
+    // More than half of it heard: completed in this reading of the session.
+    p.items()[0]->beginRange(0);
+    p.items()[0]->record(60);
+    p.items()[0]->finishListening(ReferenceDate{0});
+    ASSERT_TRUE(p.items()[0]->hasBeenCompleted());
     EXPECT_FALSE(p.moveToHistoryIfCompleted(0));
-    p.automaticallyMoveToHistory = false;
+    p.setAutomaticallyMoveToHistory(false);
     EXPECT_FALSE(p.moveToHistoryIfCompleted(0));
-    p.automaticallyMoveToHistory = true;
+    p.setAutomaticallyMoveToHistory(true);
     EXPECT_FALSE(p.moveToHistoryIfCompleted(1));
     EXPECT_FALSE(p.moveToHistoryIfCompleted(7));
     EXPECT_TRUE(p.moveToHistoryIfCompleted(0));
-    EXPECT_FALSE(p.items()[0]->_isCheckmarked);
-    EXPECT_TRUE(p.items()[1]->_isCheckmarked);
+    EXPECT_FALSE(p.items()[0]->isCheckmarked());
+    EXPECT_TRUE(p.items()[1]->isCheckmarked());
 }
 
 TEST(Playlist, CheckmarkedDurationSumsTheWholeList)
 {
     Playlist p = playlistOf({"A", "B", "C"});
-    p.items()[0]->_isCheckmarked = p.items()[2]->_isCheckmarked = true;
-    p.items()[2]->_cachedDuration.reset(); // unknown and unopenable: adds nothing
+    p.items()[0]->setCheckmarked(true);
+    p.items()[2]->setCheckmarked(true);
+    p.items()[2]->forgetDuration(); // unknown and unopenable: adds nothing
     p.setFilterText("B");
     EXPECT_DOUBLE_EQ(p.checkmarkedDuration(), 100.0);
 }

@@ -15,7 +15,7 @@ namespace {
 PlaylistEntryPtr entryAt(const QString &path, std::optional<double> duration = 100.0)
 {
     auto entry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
-    entry->_cachedDuration = duration;
+    entry->setCachedDuration(duration);
     return entry;
 }
 
@@ -39,23 +39,47 @@ TEST(PlaylistEntry, RecordExtendsCachedRangeOrStartsANewOne)
     auto entry = entryAt("/a/b.mp3");
     for (double t : {10.0, 10.1, 10.2})
         entry->record(t);
-    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{10.0, 10.2}}));
+    EXPECT_EQ(entry->currentTimeRangeSet()->ranges(), (std::vector<TimeRange>{{10.0, 10.2}}));
     entry->record(5.0);
-    EXPECT_EQ(entry->cachedTimeRangeIndex, 0u);
+    EXPECT_EQ(entry->cachedTimeRangeIndex(), 0u);
     entry->record(5.1);
-    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
+    EXPECT_EQ(entry->currentTimeRangeSet()->ranges(), (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
 
     // A time beyond the cached range's end always extends that range, absorbing the next.
     entry->record(10.1);
-    EXPECT_EQ(entry->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 10.2}}));
+    EXPECT_EQ(entry->currentTimeRangeSet()->ranges(), (std::vector<TimeRange>{{5.0, 10.2}}));
 
     auto other = entryAt("/a/c.mp3");
-    other->currentTimeRangeSet = std::make_shared<TimeRangeSet>();
-    other->currentTimeRangeSet->ranges = {{5.0, 5.1}, {10.0, 10.2}};
-    other->cachedTimeRangeIndex = 1;
+    other->setCurrentTimeRangeSet(std::make_shared<TimeRangeSet>(std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
+    other->beginRange(10.1);
+    ASSERT_EQ(other->cachedTimeRangeIndex(), 1u);
     other->record(5.05);
-    EXPECT_EQ(other->currentTimeRangeSet->ranges, (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
-    EXPECT_EQ(other->cachedTimeRangeIndex, 0u);
+    EXPECT_EQ(other->currentTimeRangeSet()->ranges(), (std::vector<TimeRange>{{5.0, 5.1}, {10.0, 10.2}}));
+    EXPECT_EQ(other->cachedTimeRangeIndex(), 0u);
+}
+
+// The state file hands back the current listening; recording must go on in that set, not
+// extend a range of the set it replaced through an index cached for the old one.
+TEST(PlaylistEntry, RestoredListeningGoesOnInTheRestoredSet)
+{
+    auto entry = entryAt("/a/b.mp3");
+    entry->setZeros({4.0});
+    entry->beginRange(0.5);
+    const TimeRangeSetPtr own = entry->currentTimeRangeSet();
+
+    entry->restoreListening(nullptr, QList<double>{1.0});
+    EXPECT_EQ(entry->currentTimeRangeSet(), own) << "without ranges nothing is restored";
+    EXPECT_EQ(entry->zeros(), QList<double>{4.0});
+
+    const auto restored = std::make_shared<TimeRangeSet>(std::vector<TimeRange>{{0, 1}, {10, 20}});
+    entry->restoreListening(restored, std::nullopt);
+    EXPECT_EQ(entry->currentTimeRangeSet(), restored);
+    EXPECT_EQ(entry->zeros(), QList<double>{4.0});
+    entry->record(30);
+    EXPECT_EQ(restored->ranges(), (std::vector<TimeRange>{{0, 1}, {10, 20}, {30, 30}}));
+
+    entry->restoreListening(std::make_shared<TimeRangeSet>(), QList<double>{2.0, 7.0});
+    EXPECT_EQ(entry->zeros(), (QList<double>{2.0, 7.0}));
 }
 
 TEST(PlaylistEntry, FinishListeningFoldsAndCountsAPlayOnceAboveHalf)
@@ -67,15 +91,15 @@ TEST(PlaylistEntry, FinishListeningFoldsAndCountsAPlayOnceAboveHalf)
     } cases[] = {{51, 1}, {50, 0}};
     for (const Case &c : cases) {
         auto entry = entryAt(dir.filePath("a.mp3"));
-        entry->prevTimeRangeSet->ranges = {{90, 95}};
+        entry->setPrevTimeRangeSet(TimeRangeSet({{90, 95}}));
         entry->beginRange(0);
         entry->record(c.played);
         entry->finishListening(at(1000));
         entry->finishListening(at(2000));
-        EXPECT_EQ(entry->_playedDates.size(), c.dates) << c.played;
-        EXPECT_EQ(entry->hasBeenCompleted, c.dates == 1);
-        EXPECT_EQ(entry->_playedSinceHistory, c.dates == 1);
-        EXPECT_EQ(entry->prevTimeRangeSet->ranges, (std::vector<TimeRange>{{0, c.played}, {90, 95}}));
+        EXPECT_EQ(entry->playedDates().size(), c.dates) << c.played;
+        EXPECT_EQ(entry->hasBeenCompleted(), c.dates == 1);
+        EXPECT_EQ(entry->playedSinceHistory(), c.dates == 1);
+        EXPECT_EQ(entry->prevTimeRangeSet().ranges(), (std::vector<TimeRange>{{0, c.played}, {90, 95}}));
     }
 }
 
@@ -92,23 +116,23 @@ TEST(PlaylistEntry, ZerosReplaceNeighboursWithinThreeSeconds)
     };
     for (const Case &c : cases) {
         auto entry = entryAt("/a/b.mp3");
-        entry->_zeros = c.zeros;
+        entry->setZeros(c.zeros);
         entry->addZero(10);
-        EXPECT_EQ(entry->_zeros, c.expected);
+        EXPECT_EQ(entry->zeros(), c.expected);
     }
 }
 
 TEST(PlaylistEntry, UndoRecentPlayOnlyWithinFourHours)
 {
     auto entry = entryAt("/a/b.mp3");
-    entry->_playedDates = {at(0), at(100000)};
+    entry->setPlayedDates({at(0), at(100000)});
     entry->undoRecentPlay(at(100000 + 5 * 3600));
-    EXPECT_EQ(entry->_playedDates.size(), 2);
+    EXPECT_EQ(entry->playedDates().size(), 2);
     entry->undoRecentPlay(at(100000 + 3600));
-    EXPECT_EQ(entry->_playedDates, (QList<ReferenceDate>{at(0)}));
-    entry->_playedDates.clear();
+    EXPECT_EQ(entry->playedDates(), (QList<ReferenceDate>{at(0)}));
+    entry->setPlayedDates({});
     entry->undoRecentPlay(at(0));
-    EXPECT_TRUE(entry->_playedDates.isEmpty());
+    EXPECT_TRUE(entry->playedDates().isEmpty());
 }
 
 TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
@@ -118,7 +142,7 @@ TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
     ASSERT_FALSE(path.isEmpty());
     PlaylistEntryPtr created = PlaylistEntry::create(QUrl::fromLocalFile(path));
     ASSERT_TRUE(created);
-    EXPECT_NEAR(*created->_cachedDuration, 2.0, 0.001);
+    EXPECT_NEAR(*created->cachedDuration(), 2.0, 0.001);
 
     EXPECT_FALSE(PlaylistEntry::create(QUrl::fromLocalFile(dir.filePath("missing.mp3"))));
 
@@ -139,12 +163,12 @@ TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
 TEST(PlaylistEntry, CheckmarkClearsPlayedSinceHistory)
 {
     auto entry = entryAt("/a/b.mp3");
-    entry->_playedSinceHistory = true;
+    entry->setPlayedSinceHistory(true);
     entry->setCheckmarked(false);
-    EXPECT_TRUE(entry->_playedSinceHistory);
+    EXPECT_TRUE(entry->playedSinceHistory());
     entry->setCheckmarked(true);
-    EXPECT_FALSE(entry->_playedSinceHistory);
-    EXPECT_TRUE(entry->_isCheckmarked);
+    EXPECT_FALSE(entry->playedSinceHistory());
+    EXPECT_TRUE(entry->isCheckmarked());
 }
 
 } // namespace

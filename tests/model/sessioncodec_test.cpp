@@ -49,45 +49,45 @@ TEST_F(SessionFiles, ReadsEveryKeyWrittenByPlistlib)
     ASSERT_TRUE(loaded) << loaded.errorMessage().toStdString();
     const Playlist &p = **loaded;
     ASSERT_EQ(p.items().size(), 2);
-    EXPECT_EQ(p._currentItem, 1);
-    EXPECT_EQ(p.currentEntryIndex, -7);
-    EXPECT_EQ(p.currentTime, 12.75);
-    EXPECT_EQ(p._ageUnits, AgeUnits::days);
-    EXPECT_EQ(p.automaticallyMoveToHistory, true);
-    EXPECT_EQ(p._directoryPrefix, QStringLiteral("/home/u"));
+    EXPECT_EQ(p.currentItem(), 1);
+    EXPECT_EQ(p.currentEntryIndex(), -7);
+    EXPECT_EQ(p.currentTime(), 12.75);
+    EXPECT_EQ(p.ownAgeUnits(), AgeUnits::days);
+    EXPECT_EQ(p.automaticallyMoveToHistory(), true);
+    EXPECT_EQ(p.ownDirectoryPrefix(), QStringLiteral("/home/u"));
 
     const PlaylistEntry &e = *p.items()[0];
     EXPECT_EQ(e.url().toLocalFile(), QString::fromUtf8("/home/u/Français/Léçon 1.mp3")); // base resolved
-    EXPECT_EQ(e.prevTimeRangeSet->ranges, (std::vector<TimeRange>{{1.5, 2.25}, {3, 4}}));
+    EXPECT_EQ(e.prevTimeRangeSet().ranges(), (std::vector<TimeRange>{{1.5, 2.25}, {3, 4}}));
     // Reading a session starts a new listening.
-    ASSERT_TRUE(e.currentTimeRangeSet);
-    EXPECT_TRUE(e.currentTimeRangeSet->ranges.empty());
-    EXPECT_EQ(e._zeros, (QList<double>{0, 7, 12.5}));
-    ASSERT_EQ(e._playedDates.size(), 3);
-    EXPECT_EQ(e._playedDates[0].toDateTime().toString(Qt::ISODateWithMs), "1901-03-04T05:06:07.000Z");
-    EXPECT_EQ(e._playedDates[1].toDateTime().toString(Qt::ISODateWithMs), "2026-12-20T21:12:12.345Z");
-    EXPECT_EQ(e._playedDates[2].toDateTime().toString(Qt::ISODateWithMs), "2150-01-01T00:00:00.000Z");
-    EXPECT_EQ(e.storedBookmark, QByteArray("\x00\x01" "bookmark", 10));
-    EXPECT_EQ(e._cachedDuration, 200.0);
-    ASSERT_EQ(e._sideDocuments.size(), 1);
-    EXPECT_EQ(e._sideDocuments[0].tag, QString::fromUtf8("PDF שלום"));
-    EXPECT_TRUE(e._isCheckmarked);
-    EXPECT_TRUE(e._inHistory);
-    EXPECT_FALSE(e._playedSinceHistory);
+    ASSERT_TRUE(e.currentTimeRangeSet());
+    EXPECT_TRUE(e.currentTimeRangeSet()->ranges().empty());
+    EXPECT_EQ(e.zeros(), (QList<double>{0, 7, 12.5}));
+    ASSERT_EQ(e.playedDates().size(), 3);
+    EXPECT_EQ(e.playedDates()[0].toDateTime().toString(Qt::ISODateWithMs), "1901-03-04T05:06:07.000Z");
+    EXPECT_EQ(e.playedDates()[1].toDateTime().toString(Qt::ISODateWithMs), "2026-12-20T21:12:12.345Z");
+    EXPECT_EQ(e.playedDates()[2].toDateTime().toString(Qt::ISODateWithMs), "2150-01-01T00:00:00.000Z");
+    EXPECT_EQ(e.storedBookmark(), QByteArray("\x00\x01" "bookmark", 10));
+    EXPECT_EQ(e.cachedDuration(), 200.0);
+    ASSERT_EQ(e.sideDocuments().size(), 1);
+    EXPECT_EQ(e.sideDocuments()[0].tag, QString::fromUtf8("PDF שלום"));
+    EXPECT_TRUE(e.isCheckmarked());
+    EXPECT_TRUE(e.inHistory());
+    EXPECT_FALSE(e.playedSinceHistory());
 
     const PlaylistEntry &m = *p.items()[1];
-    EXPECT_TRUE(m._zeros.isEmpty());
-    EXPECT_TRUE(m._playedDates.isEmpty());
-    EXPECT_TRUE(m._sideDocuments.isEmpty());
-    EXPECT_FALSE(m._isCheckmarked || m._inHistory || m._playedSinceHistory);
-    EXPECT_FALSE(m._cachedDuration.has_value());
-    EXPECT_FALSE(m.storedBookmark.has_value());
+    EXPECT_TRUE(m.zeros().isEmpty());
+    EXPECT_TRUE(m.playedDates().isEmpty());
+    EXPECT_TRUE(m.sideDocuments().isEmpty());
+    EXPECT_FALSE(m.isCheckmarked() || m.inHistory() || m.playedSinceHistory());
+    EXPECT_FALSE(m.cachedDuration().has_value());
+    EXPECT_FALSE(m.storedBookmark().has_value());
 
     Result<PlaylistPtr> minimal = Playlist::load(file("minimal"));
     ASSERT_TRUE(minimal) << minimal.errorMessage().toStdString();
-    EXPECT_FALSE((*minimal)->_currentItem.has_value());
+    EXPECT_FALSE((*minimal)->currentItem().has_value());
     EXPECT_EQ((*minimal)->ageUnits(), AgeUnits::weeks);
-    EXPECT_FALSE((*minimal)->automaticallyMoveToHistory.has_value());
+    EXPECT_FALSE((*minimal)->automaticallyMoveToHistory().has_value());
 }
 
 TEST_F(SessionFiles, DamagedFilesAreUndecodableAndNameTheOffendingKey)
@@ -126,12 +126,12 @@ TEST_F(SessionFiles, WrittenFilesReadBackWithPlistlibInTheDocumentedForm)
     Result<PlaylistPtr> loaded = Playlist::load(file("full"));
     ASSERT_TRUE(loaded);
     Playlist &p = **loaded;
-    p.items()[1]->currentTimeRangeSet.reset();
-    p.currentEntry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/not/in/the/list.mp3"));
+    p.items()[1]->setCurrentTimeRangeSet(nullptr);
+    p.setCurrentEntry(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/not/in/the/list.mp3")));
     const QString out = dir->filePath("written.listra");
-    p.dirty = true;
+    p.setDirty(true);
     ASSERT_TRUE(p.save(out));
-    EXPECT_FALSE(p.dirty);
+    EXPECT_FALSE(p.isDirty());
 
     const QJsonArray root = QJsonDocument::fromJson(runPython({pythonScript("describe_plist.py"), out}))
                                 .array()[1]
@@ -167,15 +167,15 @@ TEST_F(SessionFiles, WrittenFilesReadBackWithPlistlibInTheDocumentedForm)
     EXPECT_EQ(url[0].toArray()[2].toString(), "file:///home/u/Fran%C3%A7ais/L%C3%A9%C3%A7on%201.mp3");
     const QJsonArray dates = entries[0].toArray()[1].toArray()[4].toArray()[2].toArray();
     EXPECT_EQ(dates[0].toArray()[0].toString(), "date");
-    EXPECT_EQ(dates[0].toArray()[1].toDouble(), p.items()[0]->_playedDates[0].secondsSince2001);
+    EXPECT_EQ(dates[0].toArray()[1].toDouble(), p.items()[0]->playedDates()[0].secondsSince2001);
 
     // And what Listra wrote, Listra reads back the same.
     Result<PlaylistPtr> again = Playlist::load(out);
     ASSERT_TRUE(again) << again.errorMessage().toStdString();
-    EXPECT_EQ((*again)->items()[0]->_playedDates, p.items()[0]->_playedDates);
-    EXPECT_EQ((*again)->items()[0]->_inHistory, true);
-    EXPECT_EQ((*again)->currentEntryIndex, -7);
-    EXPECT_EQ((*again)->_currentItem, -1);
+    EXPECT_EQ((*again)->items()[0]->playedDates(), p.items()[0]->playedDates());
+    EXPECT_EQ((*again)->items()[0]->inHistory(), true);
+    EXPECT_EQ((*again)->currentEntryIndex(), -7);
+    EXPECT_EQ((*again)->currentItem(), -1);
 }
 
 TEST(SessionSave, AFailedWriteIsReportedAndKeepsTheSessionDirty)
@@ -184,11 +184,11 @@ TEST(SessionSave, AFailedWriteIsReportedAndKeepsTheSessionDirty)
     const QString blocker = dir.filePath("file");
     ASSERT_TRUE(writeWholeFileAtomically(blocker, "x"));
     Playlist p;
-    p.dirty = true;
+    p.setDirty(true);
     const Status saved = p.save(blocker + QStringLiteral("/cannot/session.listra"));
     EXPECT_FALSE(saved);
     EXPECT_FALSE(saved.errorMessage().isEmpty());
-    EXPECT_TRUE(p.dirty);
+    EXPECT_TRUE(p.isDirty());
 }
 
 TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
@@ -199,12 +199,12 @@ TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
     auto a = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/m/a.mp3"));
     auto b = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/m/b.mp3"));
     p.setItems({a, b});
-    p.currentEntry = b;
-    b->ensureCurrentTimeRangeSet().ranges = {{1, 2}, {3, 4.5}};
-    b->_zeros = {1.25};
+    p.setCurrentEntry(b);
+    b->ensureCurrentTimeRangeSet() = TimeRangeSet({{1, 2}, {3, 4.5}});
+    b->setZeros({1.25});
 
     AppState state(33.5, QUrl::fromLocalFile("/m/s.listra"), p);
-    EXPECT_EQ(state.currentTimeRangeSet, b->currentTimeRangeSet); // the same set object
+    EXPECT_EQ(state.currentTimeRangeSet, b->currentTimeRangeSet()); // the same set object
     ASSERT_TRUE(saveAppState(state, path));
     std::optional<AppState> read = readAppState(path);
     ASSERT_TRUE(read);
@@ -212,7 +212,7 @@ TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
     EXPECT_EQ(read->currentTime, 33.5);
     EXPECT_EQ(read->currentEntryIndex, 1);
     ASSERT_TRUE(read->currentTimeRangeSet);
-    EXPECT_EQ(read->currentTimeRangeSet->ranges, b->currentTimeRangeSet->ranges);
+    EXPECT_EQ(read->currentTimeRangeSet->ranges(), b->currentTimeRangeSet()->ranges());
     EXPECT_EQ(read->zeros, (QList<double>{1.25}));
 
     ASSERT_TRUE(saveAppState(AppState(0, std::nullopt, p), path));

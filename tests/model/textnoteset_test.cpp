@@ -72,15 +72,15 @@ TEST(TextNoteSetNames, NotesFileIsTheAudioNameWithoutItsLastExtension)
 TEST(TextNoteSetFormat, WritesThePathThenOneTruncatedStampPerNote)
 {
     TextNoteSet set(QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra/French/Lesson 3.mp3")));
-    set.notes = {std::make_shared<TextNote>(83.9, QStringLiteral("bonjour")),
-                 std::make_shared<TextNote>(754.0, QString())};
+    set.addNote(83.9, QStringLiteral("bonjour"));
+    set.addNote(754.0);
     EXPECT_EQ(set.fileText(), QStringLiteral("/nonexistent-listra/French/Lesson 3.mp3\n 1:23 bonjour\n12:34 \n"));
 }
 
 TEST(TextNoteSetFormat, ControlCharactersInTextAreWrittenAsSpaces)
 {
     TextNoteSet set(QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra/a.mp3")));
-    set.notes = {std::make_shared<TextNote>(5.0, QStringLiteral("one\ttwo\nthree\r\nfour"))};
+    set.addNote(5.0, QStringLiteral("one\ttwo\nthree\r\nfour"));
     const QString text = set.fileText();
     EXPECT_EQ(text, QStringLiteral("/nonexistent-listra/a.mp3\n 0:05 one two three  four\n"));
     EXPECT_EQ(notesOf(TextNoteSet::parse(text.toUtf8()).notes), (Notes{{5.0, QStringLiteral("one two three  four")}}));
@@ -156,27 +156,26 @@ TEST_F(TextNoteSetTest, FormatCharactersSurviveARoundTrip)
     {
         TextNoteSet set(audio(QStringLiteral("a.mp3")));
         for (const auto &[time, text] : written)
-            set.notes.append(std::make_shared<TextNote>(time, text));
+            set.addNote(time, text);
         ASSERT_TRUE(set.save().ok());
     }
     const TextNoteSet again(audio(QStringLiteral("a.mp3")));
-    EXPECT_EQ(notesOf(again.notes), written);
+    EXPECT_EQ(notesOf(again.notes()), written);
 }
 
 TEST_F(TextNoteSetTest, MissingFileGivesAnEmptySetAndSaveCreatesIt)
 {
     TextNoteSet set(audio(QStringLiteral("Lesson 3.mp3")));
-    EXPECT_TRUE(set.notes.isEmpty());
-    EXPECT_FALSE(set.altered);
+    EXPECT_TRUE(set.notes().isEmpty());
+    EXPECT_FALSE(set.isAltered());
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Lesson 3.txt"))));
 
-    set.notes.insert(set.insertionIndex(83.9), std::make_shared<TextNote>(83.9, QStringLiteral("bonjour")));
-    set.altered = true;
+    set.addNote(83.9, QStringLiteral("bonjour"));
     ASSERT_TRUE(set.save().ok());
-    EXPECT_FALSE(set.altered);
+    EXPECT_FALSE(set.isAltered());
     EXPECT_EQ(readBytes(path(QStringLiteral("Lesson 3.txt"))), (path(QStringLiteral("Lesson 3.mp3")) + "\n 1:23 bonjour\n").toUtf8());
     EXPECT_FALSE(QFile::exists(set.backupPath()));
-    EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("Lesson 3.mp3"))).notes), (Notes{{83.0, QStringLiteral("bonjour")}}));
+    EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("Lesson 3.mp3"))).notes()), (Notes{{83.0, QStringLiteral("bonjour")}}));
 }
 
 TEST_F(TextNoteSetTest, StampedFolderDoesNotMultiplyNotesOverSaves)
@@ -186,8 +185,8 @@ TEST_F(TextNoteSetTest, StampedFolderDoesNotMultiplyNotesOverSaves)
     for (int round = 0; round < 3; ++round) {
         TextNoteSet set(url);
         if (round == 0)
-            set.notes.append(std::make_shared<TextNote>(5.0, QStringLiteral("x")));
-        EXPECT_EQ(notesOf(set.notes), (Notes{{5.0, QStringLiteral("x")}})) << "round " << round;
+            set.addNote(5.0, QStringLiteral("x"));
+        EXPECT_EQ(notesOf(set.notes()), (Notes{{5.0, QStringLiteral("x")}})) << "round " << round;
         ASSERT_TRUE(set.save().ok());
     }
 }
@@ -218,8 +217,8 @@ TEST_F(TextNoteSetTest, FileWithTextTheWriterDropsIsKeptAsBackup)
         writeBytes(notesPath, c.content);
 
         TextNoteSet set(audio(QStringLiteral("a.mp3")));
-        ASSERT_FALSE(set.notes.isEmpty()) << c.name;
-        set.notes.append(std::make_shared<TextNote>(100.0, QStringLiteral("new")));
+        ASSERT_FALSE(set.notes().isEmpty()) << c.name;
+        set.addNote(100.0, QStringLiteral("new"));
         ASSERT_TRUE(set.save().ok()) << c.name;
         EXPECT_EQ(QFile::exists(set.backupPath()), c.backedUp) << c.name;
         if (c.backedUp) {
@@ -227,12 +226,12 @@ TEST_F(TextNoteSetTest, FileWithTextTheWriterDropsIsKeptAsBackup)
         }
 
         // Later saves of the same set leave the backup as it is.
-        set.notes.append(std::make_shared<TextNote>(200.0, QStringLiteral("newer")));
+        set.addNote(200.0, QStringLiteral("newer"));
         ASSERT_TRUE(set.save().ok()) << c.name;
         if (c.backedUp) {
             EXPECT_EQ(readBytes(set.backupPath()), c.content) << c.name;
         }
-        EXPECT_EQ(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes.size(), set.notes.size()) << c.name;
+        EXPECT_EQ(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes().size(), set.notes().size()) << c.name;
     }
 }
 
@@ -243,7 +242,7 @@ TEST_F(TextNoteSetTest, ExistingBackupIsNotOverwritten)
     TextNoteSet set(audio(QStringLiteral("a.mp3")));
     ASSERT_TRUE(set.save().ok());
     EXPECT_EQ(readBytes(path(QStringLiteral("a.txt.bak"))), QByteArray("an older backup"));
-    EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes), (Notes{{1.0, QStringLiteral("a")}}));
+    EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes()), (Notes{{1.0, QStringLiteral("a")}}));
 }
 
 TEST_F(TextNoteSetTest, FailedSaveReportsOnStdoutAndStaysAltered)
@@ -262,15 +261,14 @@ TEST_F(TextNoteSetTest, FailedSaveReportsOnStdoutAndStaysAltered)
     };
     for (const FailCase &c : cases) {
         TextNoteSet set(audio(c.audio));
-        EXPECT_TRUE(set.notes.isEmpty()) << c.name;
-        set.notes.append(std::make_shared<TextNote>(1.0, QStringLiteral("x")));
-        set.altered = true;
+        EXPECT_TRUE(set.notes().isEmpty()) << c.name;
+        set.addNote(1.0, QStringLiteral("x"));
         ::testing::internal::CaptureStdout();
         const listra::Status status = set.save();
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(status.ok()) << c.name;
-        EXPECT_TRUE(set.altered) << c.name;
-        EXPECT_EQ(printed, "can't write " + set.textURL.toString(QUrl::FullyEncoded).toStdString() + "\n\n") << c.name;
+        EXPECT_TRUE(set.isAltered()) << c.name;
+        EXPECT_EQ(printed, "can't write " + set.textURL().toString(QUrl::FullyEncoded).toStdString() + "\n\n") << c.name;
         EXPECT_EQ(printed.rfind("can't write file:///", 0), 0u) << c.name;
     }
     EXPECT_EQ(readBytes(path(QStringLiteral("song.txt"))), QByteArray("this is audio, pretend"));
@@ -280,7 +278,8 @@ TEST(TextNoteSetLookup, InsertionIndexGoesAfterEqualTimes)
 {
     TextNoteSet set(QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra/a.mp3")));
     EXPECT_EQ(set.insertionIndex(5), 0);
-    set.notes = {std::make_shared<TextNote>(10.0, QString()), std::make_shared<TextNote>(20.0, QString())};
+    set.addNote(10.0);
+    set.addNote(20.0);
     const std::pair<double, qsizetype> cases[] = {{5, 0}, {10, 1}, {15, 1}, {20, 2}, {25, 2}};
     for (const auto &[time, index] : cases)
         EXPECT_EQ(set.insertionIndex(time), index) << time;
@@ -290,13 +289,11 @@ TEST(TextNoteSetLookup, NoteNearIsStrictlyWithinThreeSecondsFirstInListOrder)
 {
     TextNoteSet set(QUrl::fromLocalFile(QStringLiteral("/nonexistent-listra/a.mp3")));
     EXPECT_EQ(set.noteNear(30), nullptr);
-    const TextNotePtr at30 = std::make_shared<TextNote>(30.0, QString());
-    const TextNotePtr at32 = std::make_shared<TextNote>(32.0, QString());
-    set.notes = {at30};
+    const TextNotePtr at30 = set.addNote(30.0);
     const std::pair<double, TextNotePtr> cases[] = {{27.0, nullptr}, {33.0, nullptr}, {27.01, at30}, {32.99, at30}};
     for (const auto &[time, note] : cases)
         EXPECT_EQ(set.noteNear(time), note) << time;
-    set.notes = {at30, at32};
+    const TextNotePtr at32 = set.addNote(32.0);
     EXPECT_EQ(set.noteNear(31), at30);
     EXPECT_EQ(set.noteNear(34), at32);
 }

@@ -11,9 +11,7 @@ namespace {
 
 TimeRangeSet setOf(std::vector<TimeRange> ranges)
 {
-    TimeRangeSet set;
-    set.ranges = std::move(ranges);
-    return set;
+    return TimeRangeSet(std::move(ranges));
 }
 
 struct AddCase {
@@ -40,7 +38,7 @@ TEST(TimeRangeSet, AddRangeMergesWithExactLimits)
     for (const AddCase &c : cases) {
         TimeRangeSet set = setOf(c.before);
         EXPECT_EQ(set.addRange(c.added.start, c.added.end, 0), c.index) << c.added.start << "-" << c.added.end;
-        EXPECT_EQ(set.ranges, c.after) << c.added.start << "-" << c.added.end;
+        EXPECT_EQ(set.ranges(), c.after) << c.added.start << "-" << c.added.end;
     }
 }
 
@@ -50,7 +48,7 @@ TEST(TimeRangeSet, AddRangeFromReturnedIndexFoldsSortedRanges)
     std::size_t h = 0;
     for (const TimeRange &r : std::vector<TimeRange>{{1, 2}, {4.5, 6}, {7, 8}, {9.5, 11}})
         h = into.addRange(r.start, r.end, h);
-    EXPECT_EQ(into.ranges, (std::vector<TimeRange>{{0, 1}, {1, 2}, {4, 6}, {7, 8}, {9, 11}}));
+    EXPECT_EQ(into.ranges(), (std::vector<TimeRange>{{0, 1}, {1, 2}, {4, 6}, {7, 8}, {9, 11}}));
 }
 
 TEST(TimeRangeSet, ExtendRangeAbsorbsAtMostOneFollowingRange)
@@ -59,16 +57,16 @@ TEST(TimeRangeSet, ExtendRangeAbsorbsAtMostOneFollowingRange)
     EXPECT_FALSE(set.extendRange(0, 8));
     EXPECT_FALSE(set.extendRange(0, 7));
     EXPECT_TRUE(set.extendRange(0, 9));
-    EXPECT_EQ(set.ranges, (std::vector<TimeRange>{{5, 9}}));
+    EXPECT_EQ(set.ranges(), (std::vector<TimeRange>{{5, 9}}));
     EXPECT_FALSE(set.extendRange(3, 100));
 
     set = setOf({{5, 9}, {10, 12}});
     EXPECT_TRUE(set.extendRange(0, 10.5));
-    EXPECT_EQ(set.ranges, (std::vector<TimeRange>{{5, 12}}));
+    EXPECT_EQ(set.ranges(), (std::vector<TimeRange>{{5, 12}}));
 
     set = setOf({{5, 9}, {10, 11}, {12, 20}});
     EXPECT_TRUE(set.extendRange(0, 13));
-    EXPECT_EQ(set.ranges, (std::vector<TimeRange>{{5, 13}, {12, 20}}));
+    EXPECT_EQ(set.ranges(), (std::vector<TimeRange>{{5, 13}, {12, 20}}));
 }
 
 TEST(TimeRangeSet, ContainingAndCoveredTime)

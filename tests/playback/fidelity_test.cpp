@@ -110,8 +110,8 @@ TEST_P(FidelityTest, RecordedRangesMatchWhatTheOutputConsumed)
         std::lock_guard guard(mutex);
         heard = unite(sent);
     }
-    ASSERT_TRUE(entry->currentTimeRangeSet);
-    const std::vector<TimeRange> recorded = entry->currentTimeRangeSet->ranges;
+    ASSERT_TRUE(entry->currentTimeRangeSet());
+    const std::vector<TimeRange> recorded = entry->currentTimeRangeSet()->ranges();
     ASSERT_EQ(recorded.size(), heard.size());
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_NEAR(recorded[i].start, heard[i].start, tolerance) << "range " << i;

@@ -54,7 +54,7 @@ protected:
     }
     static std::vector<TimeRange> ranges(const PlaylistEntryPtr &entry)
     {
-        return entry->currentTimeRangeSet ? entry->currentTimeRangeSet->ranges : std::vector<TimeRange>{};
+        return entry->currentTimeRangeSet() ? entry->currentTimeRangeSet()->ranges() : std::vector<TimeRange>{};
     }
 
     PlayerManagerAV player;
@@ -125,7 +125,7 @@ TEST_F(PlayerManagerAVTest, StepBackWhilePlayingExtendsOrAddsARange)
     ASSERT_EQ(r.size(), 1u);
     EXPECT_DOUBLE_EQ(r[0].start, 5.0);
     EXPECT_NEAR(r[0].end, before, 0.05);
-    EXPECT_EQ(entry->cachedTimeRangeIndex, std::optional<std::size_t>(0));
+    EXPECT_EQ(entry->cachedTimeRangeIndex(), std::optional<std::size_t>(0));
 
     // Back one second to before the range's start: a new range.
     player.setTime(12.0);
@@ -185,7 +185,7 @@ TEST_F(PlayerManagerAVTest, LoadingKeepsTheRateAndAnEmptyLoadKeepsTheOldPlayer)
     EXPECT_EQ(player.entry(), second);
     EXPECT_FLOAT_EQ(player.rate(), 0.67f);
     EXPECT_DOUBLE_EQ(player.time(), 0.0);
-    ASSERT_TRUE(second->storedBookmark.has_value());
+    ASSERT_TRUE(second->storedBookmark().has_value());
 
     AudioPlayer *old = player.avplayer();
     player.loadEntry(nullptr);
@@ -212,7 +212,7 @@ TEST_F(PlayerManagerAVTest, AMovedFileIsFoundThroughItsBookmark)
     ASSERT_TRUE(QFile::copy(shortFile, original));
     auto entry = entryFor(original);
     player.loadEntry(entry);
-    ASSERT_TRUE(entry->storedBookmark.has_value());
+    ASSERT_TRUE(entry->storedBookmark().has_value());
 
     const QString moved = root.filePath("new/deeper/renamed.mp3");
     ASSERT_TRUE(QFile::rename(original, moved));
@@ -242,7 +242,7 @@ TEST_F(PlayerManagerAVTest, AFileThatIsGoneIsLoggedAndItsBookmarkDropped)
     player.loadEntry(entry);
     EXPECT_EQ(player.entry(), nullptr);
     EXPECT_EQ(player.avplayer(), nullptr);
-    EXPECT_FALSE(entry->storedBookmark.has_value());
+    EXPECT_FALSE(entry->storedBookmark().has_value());
     player.setTime(30);
     EXPECT_DOUBLE_EQ(player.time(), 9.9);
     player.play();

@@ -37,7 +37,7 @@ private:
 
 std::vector<TimeRange> rangesOf(const PlaylistEntry &entry)
 {
-    return entry.currentTimeRangeSet ? entry.currentTimeRangeSet->ranges : std::vector<TimeRange>{};
+    return entry.currentTimeRangeSet() ? entry.currentTimeRangeSet()->ranges() : std::vector<TimeRange>{};
 }
 
 class PlayerManagerXPCTest : public ::testing::Test {

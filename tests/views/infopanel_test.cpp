@@ -117,7 +117,7 @@ protected:
     static PlaylistEntryPtr entryOfLength(std::optional<double> seconds)
     {
         auto entry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(QStringLiteral("/nonexistent/listra/absent.mp3")));
-        entry->_cachedDuration = seconds;
+        entry->setCachedDuration(seconds);
         return entry;
     }
 

@@ -1,3 +1,4 @@
+#include "model/fileio.h"
 #include "model/textnoteset.h"
 #include "playback/playermanagerav.h"
 #include "playback/scrubber.h"
@@ -8,6 +9,7 @@
 #include "views/zerobutton.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
@@ -47,7 +49,7 @@ QPointF centreOf(const QWidget *marker)
 QList<double> notesTimes(TextNoteSet &set)
 {
     QList<double> times;
-    for (const TextNotePtr &note : set.notes)
+    for (const TextNotePtr &note : set.notes())
         times.append(note->time);
     return times;
 }
@@ -80,7 +82,7 @@ protected:
     PlaylistEntryPtr entryOfLength(std::optional<double> seconds)
     {
         auto made = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(dir->filePath("absent.mp3")));
-        made->_cachedDuration = seconds;
+        made->setCachedDuration(seconds);
         return made;
     }
 
@@ -111,8 +113,8 @@ TEST_F(TimeSliderTest, MarkersAreCentredOnTheirTimeWithTheTimeAsToolTip)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.toolTip);
         PlaylistEntryPtr shown = entryOfLength(row.duration);
-        shown->_zeros = {row.zero};
-        shown->noteSet().notes = {std::make_shared<TextNote>(row.zero, QStringLiteral("a note"))};
+        shown->setZeros({row.zero});
+        shown->noteSet().addNote(row.zero, QStringLiteral("a note"));
         slider.setEntry(shown);
 
         EXPECT_DOUBLE_EQ(slider.maxValue(), row.duration.value_or(0.0));
@@ -132,7 +134,7 @@ TEST_F(TimeSliderTest, MarkersAreCentredOnTheirTimeWithTheTimeAsToolTip)
 
 TEST_F(TimeSliderTest, SetEntryRebuildsMarkersAndResetsRangeAndValue)
 {
-    entry->_zeros = {1.0, 3.0};
+    entry->setZeros({1.0, 3.0});
     slider.setEntry(entry);
     EXPECT_EQ(refreshes, 1);
     slider.setDoubleValue(2.0);
@@ -221,7 +223,7 @@ TEST_F(TimeSliderTest, AZeroMarkerReleasedMoreThanTwentyPointsAwayIsRemovedElseI
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        entry->_zeros = {1.0, 3.0};
+        entry->setZeros({1.0, 3.0});
         slider.setEntry(entry);
         player.setTime(0.5);
         ZeroButton *marker = slider.zeroButtons()[1];
@@ -238,12 +240,12 @@ TEST_F(TimeSliderTest, AZeroMarkerReleasedMoreThanTwentyPointsAwayIsRemovedElseI
         release(marker, start + row.releaseAt);
 
         if (row.removed) {
-            EXPECT_EQ(entry->_zeros, QList<double>({1.0}));
+            EXPECT_EQ(entry->zeros(), QList<double>({1.0}));
             ASSERT_EQ(slider.zeroButtons().size(), 1);
             EXPECT_DOUBLE_EQ(slider.zeroButtons()[0]->time(), 1.0);
             EXPECT_DOUBLE_EQ(player.time(), 0.5);
         } else {
-            EXPECT_EQ(entry->_zeros, QList<double>({1.0, 3.0}));
+            EXPECT_EQ(entry->zeros(), QList<double>({1.0, 3.0}));
             EXPECT_EQ(slider.zeroButtons()[1], marker);
             EXPECT_EQ(marker->shownImage(), marker->normalImage());
             EXPECT_DOUBLE_EQ(player.time(), 3.0);
@@ -255,13 +257,13 @@ TEST_F(TimeSliderTest, AZeroMarkerReleasedMoreThanTwentyPointsAwayIsRemovedElseI
 
 TEST_F(TimeSliderTest, RemovingOneOfTwoEqualZerosRemovesOnlyTheFirstAndRebuilds)
 {
-    entry->_zeros = {1.0, 2.0, 2.0, 3.0};
+    entry->setZeros({1.0, 2.0, 2.0, 3.0});
     slider.setEntry(entry);
     ZeroButton *second = slider.zeroButtons()[2];
     press(second, centreOf(second));
     release(second, centreOf(second) + QPointF(0, 30.0));
 
-    EXPECT_EQ(entry->_zeros, QList<double>({1.0, 2.0, 3.0}));
+    EXPECT_EQ(entry->zeros(), QList<double>({1.0, 2.0, 3.0}));
     ASSERT_EQ(slider.zeroButtons().size(), 3);
     EXPECT_DOUBLE_EQ(slider.zeroButtons()[1]->time(), 2.0);
     EXPECT_EQ(refreshes, 2);
@@ -273,18 +275,21 @@ TEST_F(TimeSliderTest, RemovingOneOfTwoEqualZerosRemovesOnlyTheFirstAndRebuilds)
 
     // A marker that is no longer shown removes nothing.
     slider.removeZeroButton(slider.zeroButtons()[0]);
-    EXPECT_EQ(entry->_zeros, QList<double>({2.0, 3.0}));
+    EXPECT_EQ(entry->zeros(), QList<double>({2.0, 3.0}));
     ZeroButton stale(&slider, QStringLiteral("zed"), 3.0, QRect(0, 0, 17, 17));
     slider.removeZeroButton(&stale);
-    EXPECT_EQ(entry->_zeros, QList<double>({2.0, 3.0}));
+    EXPECT_EQ(entry->zeros(), QList<double>({2.0, 3.0}));
 }
 
 TEST_F(TimeSliderTest, RemovingTheSecondOfThreeNotesKeepsTheOtherMarkersInPlace)
 {
+    // Three notes as read from the notes file, so that the set starts unaltered.
+    const QString notesPath = TextNoteSet::textURLFor(entry->url()).toLocalFile();
+    ASSERT_TRUE(writeWholeFileAtomically(notesPath, (tone + "\n 0:01 a\n 0:02 b\n 0:03 c\n").toUtf8()));
     TextNoteSet &notes = entry->noteSet();
-    notes.notes = {std::make_shared<TextNote>(1.0, QStringLiteral("a")), std::make_shared<TextNote>(2.0, QStringLiteral("b")),
-                   std::make_shared<TextNote>(3.0, QStringLiteral("c"))};
-    notes.altered = false;
+    QFile::remove(notesPath);
+    ASSERT_EQ(notesTimes(notes), QList<double>({1.0, 2.0, 3.0}));
+    ASSERT_FALSE(notes.isAltered());
     slider.setEntry(entry);
     const QList<NoteButton *> markers = slider.noteButtons();
     const QRect firstFrame = markers[0]->geometry();
@@ -296,14 +301,14 @@ TEST_F(TimeSliderTest, RemovingTheSecondOfThreeNotesKeepsTheOtherMarkersInPlace)
     release(markers[1], centreOf(markers[1]) + QPointF(25.0, 0));
 
     EXPECT_EQ(notesTimes(notes), QList<double>({1.0, 3.0}));
-    EXPECT_TRUE(notes.altered);
+    EXPECT_TRUE(notes.isAltered());
     EXPECT_EQ(slider.noteButtons(), QList<NoteButton *>({markers[0], markers[2]}));
     EXPECT_EQ(markers[0]->geometry(), firstFrame);
     EXPECT_EQ(markers[2]->geometry(), thirdFrame);
     EXPECT_EQ(refreshes, 1);
 
     // A note added since the markers were built must not make a removal take the wrong note.
-    notes.notes.insert(1, std::make_shared<TextNote>(2.5, QStringLiteral("new")));
+    notes.addNote(2.5, QStringLiteral("new"));
     press(markers[2], centreOf(markers[2]));
     release(markers[2], centreOf(markers[2]) + QPointF(0, 21.0));
     EXPECT_EQ(notesTimes(notes), QList<double>({1.0, 2.5}));
@@ -311,14 +316,14 @@ TEST_F(TimeSliderTest, RemovingTheSecondOfThreeNotesKeepsTheOtherMarkersInPlace)
 
 TEST_F(TimeSliderTest, ANoteMarkerClickSeeksToItsNote)
 {
-    entry->noteSet().notes = {std::make_shared<TextNote>(2.5, QStringLiteral("bridge"))};
+    entry->noteSet().addNote(2.5, QStringLiteral("bridge"));
     slider.setEntry(entry);
     NoteButton *marker = slider.noteButtons()[0];
     EXPECT_EQ(marker->normalImage(), marker->removeImage());
     press(marker, centreOf(marker));
     release(marker, centreOf(marker) + QPointF(20.0, 20.0));
     EXPECT_DOUBLE_EQ(player.time(), 2.5);
-    EXPECT_EQ(entry->noteSet().notes.size(), 1);
+    EXPECT_EQ(entry->noteSet().notes().size(), 1);
 
     // Without a note a click does nothing.
     NoteButton bare(&slider, QStringLiteral("remove"), 1.0, QRect(0, 0, 17, 17));
@@ -329,8 +334,8 @@ TEST_F(TimeSliderTest, ANoteMarkerClickSeeksToItsNote)
 
 TEST_F(TimeSliderTest, DrawsBaseLinePlayedStretchesAndCursor)
 {
-    entry->prevTimeRangeSet->ranges = {{0.0, 3.0}};
-    entry->ensureCurrentTimeRangeSet().ranges = {{1.0, 2.0}};
+    entry->setPrevTimeRangeSet(TimeRangeSet({{0.0, 3.0}}));
+    entry->ensureCurrentTimeRangeSet() = TimeRangeSet({{1.0, 2.0}});
     slider.setEntry(entry);
     slider.setDoubleValue(3.5);
     const QImage image = slider.grab().toImage();
