@@ -1,5 +1,6 @@
 #include "playback/audiooutput.h"
 
+#include "common/sdlsubsystemlock.h"
 #include "playback/sdlaudio.h"
 
 #include <algorithm>
@@ -13,8 +14,16 @@
 namespace listra {
 
 namespace {
+
 constexpr int wantedBlockFrames = 1024;
+
+bool startAudioSubsystem(const SdlAudio &sdl)
+{
+    const std::lock_guard guard(sdlSubsystemLock());
+    return sdl.InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
+
+} // namespace
 
 class AudioOutput::Impl {
 public:
@@ -50,7 +59,7 @@ void AudioOutput::Impl::start()
     if (!sdl) {
         std::printf("Audio output unavailable: %s\n", sdlAudioError());
         std::fflush(stdout);
-    } else if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    } else if (!startAudioSubsystem(*sdl)) {
         std::printf("Audio output unavailable: %s\n", sdl->GetError());
         std::fflush(stdout);
     } else {
@@ -66,6 +75,7 @@ void AudioOutput::Impl::start()
         if (device == 0) {
             std::printf("Audio output unavailable: %s\n", sdl->GetError());
             std::fflush(stdout);
+            const std::lock_guard guard(sdlSubsystemLock());
             sdl->QuitSubSystem(SDL_INIT_AUDIO);
         } else {
             blockFrames = have.samples > 0 ? have.samples : wantedBlockFrames;
@@ -82,6 +92,7 @@ void AudioOutput::Impl::stop()
         const SdlAudio *sdl = sdlAudio();
         sdl->CloseAudioDevice(device);
         device = 0;
+        const std::lock_guard guard(sdlSubsystemLock());
         sdl->QuitSubSystem(SDL_INIT_AUDIO);
     }
     if (clock.joinable()) {

@@ -1,6 +1,6 @@
 #include "playback/sdlaudio.h"
 
-#include <dlfcn.h>
+#include "common/lazylibrary.h"
 
 #include <string>
 
@@ -14,36 +14,25 @@ struct Loaded {
     std::string error;
 };
 
-template <typename Function>
-bool resolve(void *handle, const char *name, Function &out)
-{
-    out = reinterpret_cast<Function>(dlsym(handle, name));
-    return out != nullptr;
-}
-
 Loaded load()
 {
     Loaded loaded;
-    void *handle = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) {
-        loaded.error = dlerror();
-        return loaded;
-    }
+    static LazyLibrary so("libSDL2-2.0.so.0");
     SdlAudio &a = loaded.api;
-    loaded.ok = resolve(handle, "SDL_SetHint", a.SetHint) && resolve(handle, "SDL_InitSubSystem", a.InitSubSystem)
-                && resolve(handle, "SDL_QuitSubSystem", a.QuitSubSystem) && resolve(handle, "SDL_GetError", a.GetError)
-                && resolve(handle, "SDL_OpenAudioDevice", a.OpenAudioDevice)
-                && resolve(handle, "SDL_PauseAudioDevice", a.PauseAudioDevice)
-                && resolve(handle, "SDL_CloseAudioDevice", a.CloseAudioDevice)
-                && resolve(handle, "SDL_NewAudioStream", a.NewAudioStream)
-                && resolve(handle, "SDL_FreeAudioStream", a.FreeAudioStream)
-                && resolve(handle, "SDL_AudioStreamAvailable", a.AudioStreamAvailable)
-                && resolve(handle, "SDL_AudioStreamGet", a.AudioStreamGet)
-                && resolve(handle, "SDL_AudioStreamPut", a.AudioStreamPut)
-                && resolve(handle, "SDL_AudioStreamFlush", a.AudioStreamFlush)
-                && resolve(handle, "SDL_AudioStreamClear", a.AudioStreamClear);
+    loaded.ok = so.resolve("SDL_SetHint", a.SetHint) && so.resolve("SDL_InitSubSystem", a.InitSubSystem)
+                && so.resolve("SDL_QuitSubSystem", a.QuitSubSystem) && so.resolve("SDL_GetError", a.GetError)
+                && so.resolve("SDL_OpenAudioDevice", a.OpenAudioDevice)
+                && so.resolve("SDL_PauseAudioDevice", a.PauseAudioDevice)
+                && so.resolve("SDL_CloseAudioDevice", a.CloseAudioDevice)
+                && so.resolve("SDL_NewAudioStream", a.NewAudioStream)
+                && so.resolve("SDL_FreeAudioStream", a.FreeAudioStream)
+                && so.resolve("SDL_AudioStreamAvailable", a.AudioStreamAvailable)
+                && so.resolve("SDL_AudioStreamGet", a.AudioStreamGet)
+                && so.resolve("SDL_AudioStreamPut", a.AudioStreamPut)
+                && so.resolve("SDL_AudioStreamFlush", a.AudioStreamFlush)
+                && so.resolve("SDL_AudioStreamClear", a.AudioStreamClear);
     if (!loaded.ok) {
-        loaded.error = "libSDL2 lacks an audio function this program needs";
+        loaded.error = so.isLoaded() ? "libSDL2 lacks an audio function this program needs" : so.error();
         return loaded;
     }
     // SDL would otherwise catch SIGINT and SIGTERM for itself, and the program would no longer
