@@ -233,9 +233,21 @@ void ListeningCoordinator::applyVolume()
     if (_volume <= 0.0f)
         _volume = 0.0f;
     _player.setVolume(_volume);
-    if (_systemVolume)
-        _systemVolume->setLevel(_volume);
+    if (_systemVolume) {
+        _systemVolume->setVolume(_volume, true);
+        // Below the mute threshold the device was muted instead; the player's own volume keeps
+        // the sound silent, and the device is left unmuted for everything else.
+        _systemVolume->setMuted(false);
+    }
     _transport->setVolumeSliderValue(_volume);
+}
+
+void ListeningCoordinator::playOrPause()
+{
+    if (_player.isPlaying())
+        _transport->pausePressed();
+    else
+        _transport->playPressed();
 }
 
 void ListeningCoordinator::turnOnDoNotDisturb()

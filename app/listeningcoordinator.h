@@ -52,6 +52,8 @@ public:
 
     void updateElapsedTime(); // the tick
     void handleEndOfFile();
+    // Pause while sound runs, Play otherwise.
+    void playOrPause();
 
     // TransportDelegate
     PlayerManagerAV &player() override { return _player; }
@@ -82,8 +84,16 @@ public:
     void unloadEntry() override;
     void sessionReplaced() override { _rowCache = {}; }
 
+signals:
+    // The position was moved (a step, a jump on the time slider), not played to.
+    void positionJumped();
+
 private:
-    void playerTimeDidChange() override { updateDisplay(); }
+    void playerTimeDidChange() override
+    {
+        updateDisplay();
+        emit positionJumped();
+    }
     void playerDidFinishPlaying() override { handleEndOfFile(); }
     void applyRecordingCheckpoint();
 

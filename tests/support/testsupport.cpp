@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace listra::test {
 
 QString fixturePath(const QString &name)
@@ -46,6 +49,38 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, int 
         process.kill();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+ProgramRun runProgramServing(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ended = waitUntil([&] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QByteArray capturedStdout(const std::function<void()> &run)
+{
+    std::fflush(stdout);
+    std::FILE *capture = std::tmpfile();
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fileno(capture), STDOUT_FILENO);
+    run();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    QByteArray out;
+    std::rewind(capture);
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
+        out.append(buffer, qsizetype(n));
+    std::fclose(capture);
+    return out;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -1,0 +1,238 @@
+#include "platform/mprisservice.h"
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cmath>
+
+namespace listra {
+
+namespace {
+
+constexpr int refreshIntervalMs = 250;
+const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.listra");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
+
+qlonglong microseconds(double seconds)
+{
+    return std::isfinite(seconds) ? qlonglong(std::llround(seconds * 1e6)) : 0;
+}
+
+QVariantMap metadataOf(const MprisState &state)
+{
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("mpris:trackid"),
+                    QVariant::fromValue(QDBusObjectPath(state.trackId.isEmpty() ? noTrack : state.trackId)));
+    if (state.trackId.isEmpty())
+        return metadata;
+    if (state.lengthSeconds)
+        metadata.insert(QStringLiteral("mpris:length"), microseconds(*state.lengthSeconds));
+    metadata.insert(QStringLiteral("xesam:title"), state.title);
+    if (state.url.isValid())
+        metadata.insert(QStringLiteral("xesam:url"), state.url.toString(QUrl::FullyEncoded));
+    return metadata;
+}
+
+} // namespace
+
+// org.mpris.MediaPlayer2: the application itself.
+class MprisRootAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ canQuit)
+    Q_PROPERTY(bool CanRaise READ canRaise)
+    Q_PROPERTY(bool HasTrackList READ hasTrackList)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
+public:
+    MprisRootAdaptor(MprisTarget &target, QObject *parent) : QDBusAbstractAdaptor(parent), _target(target) {}
+
+    bool canQuit() const { return true; }
+    bool canRaise() const { return true; }
+    bool hasTrackList() const { return false; }
+    QString identity() const { return QStringLiteral("Listra"); }
+    QString desktopEntry() const { return QStringLiteral("org.listra.Listra"); }
+    QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+    QStringList supportedMimeTypes() const
+    {
+        return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/ogg"),  QStringLiteral("audio/flac"),
+                QStringLiteral("audio/x-wav"), QStringLiteral("audio/mp4"), QStringLiteral("audio/aac"),
+                QStringLiteral("audio/x-m4a"), QStringLiteral("audio/opus"), QStringLiteral("audio/webm")};
+    }
+
+public slots:
+    void Raise() { _target.raise(); }
+    void Quit() { _target.quit(); }
+
+private:
+    MprisTarget &_target;
+};
+
+// org.mpris.MediaPlayer2.Player: the transport.
+class MprisPlayerAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ rate WRITE setRate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(double MinimumRate READ minimumRate)
+    Q_PROPERTY(double MaximumRate READ maximumRate)
+    Q_PROPERTY(bool CanGoNext READ canGoNext)
+    Q_PROPERTY(bool CanGoPrevious READ canGoPrevious)
+    Q_PROPERTY(bool CanPlay READ canPlay)
+    Q_PROPERTY(bool CanPause READ canPause)
+    Q_PROPERTY(bool CanSeek READ canSeek)
+    Q_PROPERTY(bool CanControl READ canControl)
+public:
+    MprisPlayerAdaptor(MprisTarget &target, MprisService &service)
+        : QDBusAbstractAdaptor(&service), _target(target), _service(service)
+    {
+    }
+
+    QString playbackStatus() const { return _target.state().playbackStatus; }
+    double rate() const { return _target.state().rate; }
+    void setRate(double rate)
+    {
+        _target.setRate(rate);
+        _service.refresh();
+    }
+    QVariantMap metadata() const { return metadataOf(_target.state()); }
+    double volume() const { return _target.state().volume; }
+    void setVolume(double volume)
+    {
+        _target.setVolume(volume);
+        _service.refresh();
+    }
+    qlonglong position() const { return microseconds(_target.positionSeconds()); }
+    double minimumRate() const { return _target.state().minimumRate; }
+    double maximumRate() const { return _target.state().maximumRate; }
+    bool canGoNext() const { return _target.state().canGoNext; }
+    bool canGoPrevious() const { return _target.state().canGoPrevious; }
+    bool canPlay() const { return _target.state().canPlay; }
+    bool canPause() const { return _target.state().canPause; }
+    bool canSeek() const { return _target.state().canSeek; }
+    bool canControl() const { return true; }
+
+public slots:
+    void Next() { run([this] { _target.next(); }); }
+    void Previous() { run([this] { _target.previous(); }); }
+    void Pause() { run([this] { _target.pause(); }); }
+    void PlayPause() { run([this] { _target.playPause(); }); }
+    void Stop() { run([this] { _target.stop(); }); }
+    void Play() { run([this] { _target.play(); }); }
+    void Seek(qlonglong offset) { run([this, offset] { _target.seekBy(double(offset) / 1e6); }); }
+    void SetPosition(const QDBusObjectPath &trackId, qlonglong position)
+    {
+        run([this, trackId, position] { _target.setPosition(trackId.path(), double(position) / 1e6); });
+    }
+    void OpenUri(const QString &uri) { run([this, uri] { _target.openUri(QUrl(uri)); }); }
+
+signals:
+    void Seeked(qlonglong position);
+
+private:
+    template <typename Call>
+    void run(Call call)
+    {
+        call();
+        _service.refresh();
+    }
+
+    MprisTarget &_target;
+    MprisService &_service;
+};
+
+MprisService::MprisService(MprisTarget &target, QObject *parent)
+    : QObject(parent), _target(target), _player(new MprisPlayerAdaptor(target, *this))
+{
+    new MprisRootAdaptor(target, this);
+    _refresher.setInterval(refreshIntervalMs);
+    connect(&_refresher, &QTimer::timeout, this, &MprisService::refresh);
+}
+
+MprisService::~MprisService()
+{
+    if (_busName.isEmpty())
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterService(_busName);
+    bus.unregisterObject(QString::fromLatin1(objectPath));
+}
+
+bool MprisService::publish()
+{
+    if (!_busName.isEmpty())
+        return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors))
+        return false;
+    for (const QString &name :
+         {baseName, baseName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid())}) {
+        if (bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService).value()
+            == QDBusConnectionInterface::ServiceRegistered) {
+            _busName = name;
+            break;
+        }
+    }
+    if (_busName.isEmpty()) {
+        bus.unregisterObject(QString::fromLatin1(objectPath));
+        return false;
+    }
+    _announced = _target.state();
+    _refresher.start();
+    return true;
+}
+
+void MprisService::refresh()
+{
+    if (_busName.isEmpty())
+        return;
+    const MprisState now = _target.state();
+    if (now == _announced)
+        return;
+    QVariantMap changed;
+    const auto changedField = [&](const QString &property, auto field, const QVariant &value) {
+        if (now.*field != _announced.*field)
+            changed.insert(property, value);
+    };
+    changedField(QStringLiteral("PlaybackStatus"), &MprisState::playbackStatus, now.playbackStatus);
+    changedField(QStringLiteral("Rate"), &MprisState::rate, now.rate);
+    changedField(QStringLiteral("MinimumRate"), &MprisState::minimumRate, now.minimumRate);
+    changedField(QStringLiteral("MaximumRate"), &MprisState::maximumRate, now.maximumRate);
+    changedField(QStringLiteral("Volume"), &MprisState::volume, now.volume);
+    changedField(QStringLiteral("CanGoNext"), &MprisState::canGoNext, now.canGoNext);
+    changedField(QStringLiteral("CanGoPrevious"), &MprisState::canGoPrevious, now.canGoPrevious);
+    changedField(QStringLiteral("CanPlay"), &MprisState::canPlay, now.canPlay);
+    changedField(QStringLiteral("CanPause"), &MprisState::canPause, now.canPause);
+    changedField(QStringLiteral("CanSeek"), &MprisState::canSeek, now.canSeek);
+    if (now.trackId != _announced.trackId || now.title != _announced.title || now.url != _announced.url
+        || now.lengthSeconds != _announced.lengthSeconds)
+        changed.insert(QStringLiteral("Metadata"), metadataOf(now));
+    _announced = now;
+    QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << playerInterface << changed << QStringList();
+    QDBusConnection::sessionBus().send(signal);
+}
+
+void MprisService::positionJumped()
+{
+    if (!_busName.isEmpty())
+        emit _player->Seeked(microseconds(_target.positionSeconds()));
+}
+
+} // namespace listra
+
+#include "mprisservice.moc"

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/donotdisturb.h"
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace listra {
+
+// Do-not-disturb through Inhibit of org.freedesktop.Notifications on the session bus (KDE and
+// others implement it). The cookie is kept for the life of the program and never handed back:
+// the notification service ends the inhibition when this process leaves the bus. The call never
+// waits on the bus.
+class NotificationInhibitor final : public QObject, public DoNotDisturb {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NotificationInhibitor)
+public:
+    explicit NotificationInhibitor(QObject *parent = nullptr);
+    ~NotificationInhibitor() override;
+
+    // Asks once; again only after a refusal or after the notification service was replaced.
+    void turnOn() override;
+
+    [[nodiscard]] std::optional<uint> cookie() const { return _cookie; }
+
+    static constexpr const char *serviceName = "org.freedesktop.Notifications";
+
+private:
+    void sayOnce(const QString &message);
+
+    std::optional<uint> _cookie;
+    bool _asking = false;
+    QString _lastSaid;
+};
+
+} // namespace listra

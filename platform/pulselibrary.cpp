@@ -1,0 +1,44 @@
+#include "platform/pulselibrary.h"
+
+#include "common/lazylibrary.h"
+
+namespace listra {
+
+namespace {
+
+bool resolveAll(LazyLibrary &so, PulseLibrary &p)
+{
+    return so.resolve("pa_threaded_mainloop_new", p.threaded_mainloop_new)
+           && so.resolve("pa_threaded_mainloop_free", p.threaded_mainloop_free)
+           && so.resolve("pa_threaded_mainloop_start", p.threaded_mainloop_start)
+           && so.resolve("pa_threaded_mainloop_stop", p.threaded_mainloop_stop)
+           && so.resolve("pa_threaded_mainloop_lock", p.threaded_mainloop_lock)
+           && so.resolve("pa_threaded_mainloop_unlock", p.threaded_mainloop_unlock)
+           && so.resolve("pa_threaded_mainloop_wait", p.threaded_mainloop_wait)
+           && so.resolve("pa_threaded_mainloop_signal", p.threaded_mainloop_signal)
+           && so.resolve("pa_threaded_mainloop_get_api", p.threaded_mainloop_get_api)
+           && so.resolve("pa_context_new", p.context_new) && so.resolve("pa_context_unref", p.context_unref)
+           && so.resolve("pa_context_connect", p.context_connect)
+           && so.resolve("pa_context_disconnect", p.context_disconnect)
+           && so.resolve("pa_context_get_state", p.context_get_state)
+           && so.resolve("pa_context_set_state_callback", p.context_set_state_callback)
+           && so.resolve("pa_context_get_server_info", p.context_get_server_info)
+           && so.resolve("pa_context_get_sink_info_by_name", p.context_get_sink_info_by_name)
+           && so.resolve("pa_context_set_sink_volume_by_index", p.context_set_sink_volume_by_index)
+           && so.resolve("pa_context_set_sink_mute_by_index", p.context_set_sink_mute_by_index)
+           && so.resolve("pa_operation_unref", p.operation_unref) && so.resolve("pa_cvolume_set", p.cvolume_set);
+}
+
+} // namespace
+
+const PulseLibrary *pulseLibrary()
+{
+    static const PulseLibrary *const loaded = []() -> const PulseLibrary * {
+        static LazyLibrary so("libpulse.so.0");
+        static PulseLibrary api{};
+        return resolveAll(so, api) ? &api : nullptr;
+    }();
+    return loaded;
+}
+
+} // namespace listra

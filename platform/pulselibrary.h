@@ -1,0 +1,37 @@
+#pragma once
+
+#include <pulse/pulseaudio.h>
+
+namespace listra {
+
+// The libpulse calls the system volume makes, reached through the library loaded when the volume
+// is first changed: libpulse and the codec libraries it brings would otherwise all load before
+// the window can appear.
+struct PulseLibrary {
+    decltype(&pa_threaded_mainloop_new) threaded_mainloop_new;
+    decltype(&pa_threaded_mainloop_free) threaded_mainloop_free;
+    decltype(&pa_threaded_mainloop_start) threaded_mainloop_start;
+    decltype(&pa_threaded_mainloop_stop) threaded_mainloop_stop;
+    decltype(&pa_threaded_mainloop_lock) threaded_mainloop_lock;
+    decltype(&pa_threaded_mainloop_unlock) threaded_mainloop_unlock;
+    decltype(&pa_threaded_mainloop_wait) threaded_mainloop_wait;
+    decltype(&pa_threaded_mainloop_signal) threaded_mainloop_signal;
+    decltype(&pa_threaded_mainloop_get_api) threaded_mainloop_get_api;
+    decltype(&pa_context_new) context_new;
+    decltype(&pa_context_unref) context_unref;
+    decltype(&pa_context_connect) context_connect;
+    decltype(&pa_context_disconnect) context_disconnect;
+    decltype(&pa_context_get_state) context_get_state;
+    decltype(&pa_context_set_state_callback) context_set_state_callback;
+    decltype(&pa_context_get_server_info) context_get_server_info;
+    decltype(&pa_context_get_sink_info_by_name) context_get_sink_info_by_name;
+    decltype(&pa_context_set_sink_volume_by_index) context_set_sink_volume_by_index;
+    decltype(&pa_context_set_sink_mute_by_index) context_set_sink_mute_by_index;
+    decltype(&pa_operation_unref) operation_unref;
+    decltype(&pa_cvolume_set) cvolume_set;
+};
+
+// Null when libpulse cannot be loaded. The first call loads it; any thread may make it.
+[[nodiscard]] const PulseLibrary *pulseLibrary();
+
+} // namespace listra

@@ -1,0 +1,121 @@
+// Game controllers as SDL sees them, with virtual controllers standing in for USB gamepads.
+#include "common/sdlsubsystemlock.h"
+#include "platform/gamecontrollerinput.h"
+#include "tests/support/testsupport.h"
+
+#include <QTest>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+// A virtual gamepad: SDL maps its button i to game-controller button i.
+class VirtualPad {
+public:
+    explicit VirtualPad(const char *name)
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 6;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        _id = SDL_JoystickGetDeviceInstanceID(index);
+        _joystick = SDL_JoystickOpen(index);
+    }
+    ~VirtualPad() { unplug(); }
+    void unplug()
+    {
+        if (!_joystick)
+            return;
+        SDL_JoystickClose(_joystick);
+        _joystick = nullptr;
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == _id)
+                SDL_JoystickDetachVirtual(i);
+        }
+    }
+    void set(SDL_GameControllerButton button, bool down)
+    {
+        SDL_JoystickSetVirtualButton(_joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+
+private:
+    SDL_JoystickID _id = -1;
+    SDL_Joystick *_joystick = nullptr;
+};
+
+class GameControllerInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::lock_guard guard(sdlSubsystemLock());
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+    void TearDown() override
+    {
+        const std::lock_guard guard(sdlSubsystemLock());
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    void watch(GameControllerInput &input)
+    {
+        QObject::connect(&input, &GameControllerInput::controllerPaired, [this] { ++paired; });
+        QObject::connect(&input, &GameControllerInput::buttonPressed,
+                         [this](GamepadButton button) { pressed.append(button); });
+        input.start();
+    }
+
+    int paired = 0;
+    QList<GamepadButton> pressed;
+};
+
+TEST_F(GameControllerInputTest, TwoControllersAtStartArePairedAndEitherWorks)
+{
+    VirtualPad one("Listra Test Pad One");
+    VirtualPad two("Listra Test Pad Two");
+    GameControllerInput input;
+    watch(input);
+    ASSERT_TRUE(test::waitUntil([&] { return paired == 2; }));
+
+    one.set(SDL_CONTROLLER_BUTTON_B, true);
+    two.set(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    ASSERT_TRUE(test::waitUntil([&] { return pressed.size() == 2; }));
+    EXPECT_TRUE(pressed.contains(GamepadButton::b));
+    EXPECT_TRUE(pressed.contains(GamepadButton::dpadUp));
+    // A held button sends nothing more, nor does letting it go; a button outside the ten is no command.
+    two.set(SDL_CONTROLLER_BUTTON_START, true);
+    QTest::qWait(150);
+    one.set(SDL_CONTROLLER_BUTTON_B, false);
+    two.set(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    QTest::qWait(150);
+    EXPECT_EQ(pressed.size(), 2);
+    EXPECT_EQ(paired, 2);
+}
+
+TEST_F(GameControllerInputTest, AControllerThatComesBackIsKnownAndStillWorks)
+{
+    GameControllerInput input;
+    watch(input);
+    auto pad = std::make_unique<VirtualPad>("Listra Test Pad");
+    ASSERT_TRUE(test::waitUntil([&] { return paired == 1; }));
+    pad.reset();
+    QTest::qWait(100);
+    pad = std::make_unique<VirtualPad>("Listra Test Pad");
+    // No sign when it is back (it is not paired again): give the watcher a few rounds.
+    QTest::qWait(200);
+    pad->set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+    ASSERT_TRUE(test::waitUntil([&] { return !pressed.isEmpty(); }));
+    EXPECT_EQ(pressed, QList<GamepadButton>{GamepadButton::leftShoulder});
+    // Another kind of pad plugged in later is paired.
+    VirtualPad other("Listra Other Pad");
+    ASSERT_TRUE(test::waitUntil([&] { return paired == 2; }));
+    QTest::qWait(100);
+    EXPECT_EQ(paired, 2);
+}
+
+} // namespace
