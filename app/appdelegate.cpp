@@ -1,14 +1,16 @@
 #include "app/appdelegate.h"
 
 #include "app/mainwindow.h"
-#include "app/playlisttablecontroller.h"
-#include "app/playlisttablemodel.h"
+#include "app/playlisteditor.h"
 #include "app/sessioncontroller.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
+
+#include <optional>
+#include <utility>
 
 namespace listra {
 
@@ -19,6 +21,7 @@ QPointer<AppDelegate> sharedDelegate;
 AppDelegate::AppDelegate(MainWindow &window, QObject *parent) : QObject(parent), _window(window)
 {
     sharedDelegate = this;
+    _window.setFileOpener([this](const QStringList &paths) { openFilesHandedOver(paths); });
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             applicationDidBecomeActive();
@@ -46,24 +49,49 @@ void AppDelegate::applicationDidBecomeActive()
     if (_first) {
         _first = false;
         _window.restoreLastSession();
-        const QStringList files = std::exchange(_pendingFiles, {});
-        for (const QString &path : files)
-            openFile(path);
+        openFiles(std::exchange(_pendingFiles, {}));
     }
     if (_window.isMinimized())
         _window.showNormal();
 }
 
+void AppDelegate::openFiles(const QStringList &paths)
+{
+    std::optional<QUrl> session;
+    QList<QUrl> added;
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        const QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        // One session is open at a time: of several, the last one given is.
+        if (!info.isDir() && info.suffix().compare(QLatin1String("listra"), Qt::CaseInsensitive) == 0)
+            session = url;
+        else
+            added.append(url);
+    }
+    PlaylistEditor &editor = _window.editor();
+    const auto add = [&editor, added] {
+        if (!added.isEmpty())
+            editor.addAndSelectFirst(added);
+    };
+    if (session)
+        _window.session().openSessionFile(*session, add);
+    else
+        add();
+}
+
 bool AppDelegate::openFile(const QString &path)
 {
-    const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (QFileInfo(path).suffix() == QLatin1String("mp3")) {
-        _window.session().playlist().add(url);
-        _window.table().model().reloadAll();
-        return true;
-    }
-    _window.session().openSessionFile(url);
+    openFiles({path});
     return true;
+}
+
+void AppDelegate::openFilesHandedOver(const QStringList &paths)
+{
+    if (_first)
+        _pendingFiles.append(paths);
+    else
+        openFiles(paths);
+    _window.bringToFront();
 }
 
 } // namespace listra

@@ -22,10 +22,16 @@ public:
 
     // The first call restores the last session, then opens the files given to openFiles.
     void applicationDidBecomeActive();
-    // ".mp3" files join the open session; anything else is opened as a session file.
+    // Files handed to the program (its command line, the file manager, a later start): a file
+    // named "….listra" in any case opens as the session; folders and all other files join the
+    // open session as File ▸ Add adds them (what is not audio is refused, saying why).
+    void openFiles(const QStringList &paths);
     bool openFile(const QString &path);
     // Files to open once the last session has been restored.
     void openFilesAfterStart(QStringList paths) { _pendingFiles = std::move(paths); }
+    // Files a later start of the program handed over: opened now (after the start-up restore
+    // if that has not run yet), and the window comes up.
+    void openFilesHandedOver(const QStringList &paths);
 
 private:
     MainWindow &_window;

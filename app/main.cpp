@@ -2,11 +2,15 @@
 #include "app/environment.h"
 #include "app/mainwindow.h"
 #include "media/mediabackend.h"
+#include "platform/singleinstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -43,14 +47,35 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Audio player for focused, repeated listening"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"),
-                                 QStringLiteral("MP3 files to add to the session, or a session file to open."),
-                                 QStringLiteral("[FILE...]"));
+    parser.addPositionalArgument(
+        QStringLiteral("files"),
+        QStringLiteral("Audio files and folders to add to the session, or a session file (.listra) to open. "
+                       "When Listra is already running, they go to its window."),
+        QStringLiteral("[FILE...]"));
     parser.process(app);
 
-    listra::MainWindow window;
+    // The running Listra, if any, gets the files; this process has its own working folder.
+    QStringList files;
+    for (const QString &path : parser.positionalArguments())
+        files.append(QFileInfo(path).absoluteFilePath());
+    listra::SingleInstance instance;
+    switch (instance.claim(files)) {
+    case listra::SingleInstance::Claim::handedOver:
+        return 0;
+    case listra::SingleInstance::Claim::failed:
+        std::fprintf(stderr, "listra: Listra is running already but did not take the files: %s\n",
+                     qPrintable(instance.failure()));
+        return 1;
+    case listra::SingleInstance::Claim::first:
+    case listra::SingleInstance::Claim::alone:
+        break;
+    }
+
+    listra::MainWindow window(listra::MainWindow::allDesktopServices);
     listra::AppDelegate delegate(window);
-    delegate.openFilesAfterStart(parser.positionalArguments());
+    delegate.openFilesAfterStart(files);
+    QObject::connect(&instance, &listra::SingleInstance::openRequested, &delegate,
+                     &listra::AppDelegate::openFilesHandedOver);
 
     QuitAfterFirstPaint quitAfterShow;
     if (qEnvironmentVariableIsSet("LISTRA_QUIT_AFTER_SHOW"))

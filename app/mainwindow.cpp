@@ -1,8 +1,10 @@
 #include "app/mainwindow.h"
 
 #include "app/environment.h"
+#include "app/gamecontrollerset.h"
 #include "app/listeningcoordinator.h"
 #include "app/mainviewcontroller.h"
+#include "app/mprisbridge.h"
 #include "app/noteentrycontroller.h"
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
@@ -11,6 +13,10 @@
 #include "app/recentsessions.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
+#include "platform/desktopdonotdisturb.h"
+#include "platform/gamecontrollerinput.h"
+#include "platform/mprisservice.h"
+#include "platform/pulsesystemvolume.h"
 #include "platform/sleepmonitor.h"
 #include "views/timeslider.h"
 
@@ -24,7 +30,11 @@
 #include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 // Resources of a static library are registered by a function outside any namespace.
 static void loadApplicationResources()
@@ -42,7 +52,7 @@ namespace {
 const QString geometryKey = QStringLiteral("mainWindowGeometry");
 }
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     : QMainWindow(parent), _windowPrompter(std::make_unique<WindowPrompter>(*this)), _view(new MainViewController(this)),
       _session(new SessionController(this)), _listening(new ListeningCoordinator(*_session, this)),
       _editor(new PlaylistEditor(*_session, *_listening, this)),
@@ -54,7 +64,7 @@ MainWindow::MainWindow(QWidget *parent)
     loadApplicationResources();
     setWindowIcon(QIcon(QStringLiteral(":/app/listra.svg")));
     setCentralWidget(_view);
-    assembleParts();
+    assembleParts(desktop);
     buildMenus();
     connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
         RecentSessions::add(path);
@@ -66,7 +76,7 @@ MainWindow::MainWindow(QWidget *parent)
     updateWindowTitle();
 }
 
-void MainWindow::assembleParts()
+void MainWindow::assembleParts(DesktopServices desktop)
 {
     setPrompter(_windowPrompter.get());
     _session->setListening(_listening);
@@ -86,9 +96,72 @@ void MainWindow::assembleParts()
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
 
+    attachDesktop(desktop);
+
     _listening->updateDisplay();
     _view->adaptToSize();
     _table->setUpTable();
+}
+
+void MainWindow::attachDesktop(DesktopServices desktop)
+{
+    TransportViewController *transport = _view->transportViewController();
+    if (desktop.testFlag(DesktopService::systemVolume)) {
+        _systemVolume = std::make_unique<PulseSystemVolume>();
+        _listening->setSystemVolume(_systemVolume.get());
+    }
+    if (desktop.testFlag(DesktopService::doNotDisturb)) {
+        _doNotDisturb = std::make_unique<DesktopDoNotDisturb>();
+        _listening->setDoNotDisturb(_doNotDisturb.get());
+    }
+    if (desktop.testFlag(DesktopService::gameControllers)) {
+        _gameControllerSet = std::make_unique<GameControllerSet>(*transport, *_listening);
+        _gameControllers = new GameControllerInput(this);
+        // Sent from the controllers' own thread: they arrive here queued.
+        connect(_gameControllers, &GameControllerInput::controllerPaired, this,
+                [this] { _gameControllerSet->controllerPaired(); });
+        connect(_gameControllers, &GameControllerInput::buttonPressed, this,
+                [this](GamepadButton button) { _gameControllerSet->handleButton(button); });
+    }
+    if (desktop.testFlag(DesktopService::mediaControls)) {
+        _mprisBridge = std::make_unique<MprisBridge>(*this, *_listening, *transport);
+        _mprisBridge->setFileOpener([this](const QString &path) {
+            if (_openFiles)
+                _openFiles({path});
+        });
+        _mediaControls = new MprisService(*_mprisBridge, this);
+        connect(_listening, &ListeningCoordinator::positionJumped, _mediaControls, &MprisService::positionJumped);
+    }
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        showNormal();
+    else
+        show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::startDesktopServices()
+{
+    if (std::exchange(_desktopStarted, true))
+        return;
+    if (_systemVolume)
+        QThreadPool::globalInstance()->start([] { PulseSystemVolume::preload(); });
+    if (_gameControllers)
+        _gameControllers->start();
+    if (_mediaControls)
+        _mediaControls->publish();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Loading libraries and taking bus names waits until the window is up.
+    if (!std::exchange(_shownOnce, true))
+        QTimer::singleShot(500, this, &MainWindow::startDesktopServices);
 }
 
 void MainWindow::setPrompter(Prompter *prompter)
@@ -172,12 +245,7 @@ void MainWindow::buildMenus()
 
     QMenu *playback = menuBar()->addMenu(tr("&Playback"));
     addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
-               [this, transport] {
-                   if (_listening->player().isPlaying())
-                       transport->pausePressed();
-                   else
-                       transport->playPressed();
-               });
+               [this] { _listening->playOrPause(); });
     struct Command {
         const char *name;
         TransportCommand command;

@@ -9,12 +9,18 @@ class QMenu;
 
 namespace listra {
 
+class DesktopDoNotDisturb;
+class GameControllerInput;
+class GameControllerSet;
 class ListeningCoordinator;
 class MainViewController;
+class MprisBridge;
+class MprisService;
 class NoteEntryController;
 class PlaylistEditor;
 class PlaylistTableController;
 class Prompter;
+class PulseSystemVolume;
 class SessionController;
 class SleepMonitor;
 class WindowPrompter;
@@ -25,7 +31,18 @@ class WindowPrompter;
 class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // The parts of the desktop the window works with. Without them (tests, benchmarks) the
+    // computer's own volume, notifications and bus names are left alone.
+    enum class DesktopService {
+        systemVolume = 0x1,    // the main volume drives the default output device
+        doNotDisturb = 0x2,    // Play keeps notifications away
+        gameControllers = 0x4, // gamepads send the transport commands
+        mediaControls = 0x8,   // MPRIS: media keys, the sound applet, playerctl
+    };
+    Q_DECLARE_FLAGS(DesktopServices, DesktopService)
+    static constexpr DesktopServices allDesktopServices{0xf};
+
+    explicit MainWindow(DesktopServices desktop = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     [[nodiscard]] MainViewController &view() { return *_view; }
@@ -42,14 +59,28 @@ public:
     [[nodiscard]] QAction *command(const QString &name) const;
     // Runs when the window has agreed to close; the default quits the application.
     void setQuitHandler(std::function<void()> handler) { _quit = std::move(handler); }
+    // Shows the window above the others and asks for the keyboard (a minimized one comes back,
+    // a maximized one stays so).
+    void bringToFront();
     // The start-up restore of the last session, once the window is shown.
     void restoreLastSession();
+    // Starts the desktop services that load libraries or take bus names: the game controllers
+    // and the media controls. Runs once, half a second after the window first shows (or when
+    // called before that).
+    void startDesktopServices();
+    // Null unless the window works with them.
+    [[nodiscard]] MprisService *mediaControls() const { return _mediaControls; }
+    [[nodiscard]] GameControllerInput *gameControllers() const { return _gameControllers; }
+    // Where files handed over by the desktop (the media controls' OpenUri) go.
+    void setFileOpener(std::function<void(const QStringList &paths)> opener) { _openFiles = std::move(opener); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
-    void assembleParts();
+    void assembleParts(DesktopServices desktop);
+    void attachDesktop(DesktopServices desktop);
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QList<QKeySequence> &keys,
                         std::function<void()> run);
     void buildMenus();
@@ -68,6 +99,15 @@ private:
     PlaylistTableController *_table;
     NoteEntryController *_noteEntry;
     SleepMonitor *_sleep;
+    std::unique_ptr<PulseSystemVolume> _systemVolume;
+    std::unique_ptr<DesktopDoNotDisturb> _doNotDisturb;
+    std::unique_ptr<GameControllerSet> _gameControllerSet;
+    GameControllerInput *_gameControllers = nullptr;
+    std::unique_ptr<MprisBridge> _mprisBridge;
+    MprisService *_mediaControls = nullptr;
+    std::function<void(const QStringList &)> _openFiles;
+    bool _shownOnce = false;
+    bool _desktopStarted = false;
     QMenu *_recentMenu = nullptr;
     QMenu *_windowMenu = nullptr;
     bool _closeApproved = false;
@@ -76,3 +116,5 @@ private:
 };
 
 } // namespace listra
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(listra::MainWindow::DesktopServices)

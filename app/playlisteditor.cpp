@@ -11,7 +11,10 @@
 #include "platform/desktopopener.h"
 #include "platform/filemanagerreveal.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <memory>
 
 namespace listra {
 
@@ -52,37 +55,92 @@ void PlaylistEditor::chooseFilesToAdd(bool folders)
 
 void PlaylistEditor::addAndSelectFirst(const QList<QUrl> &urls)
 {
-    const qsizetype n = playlist().items().size();
-    addURLs(urls, nullptr, [this, n] { _listening.selectRow(n); });
+    addURLsThen(urls, nullptr, [this, urls](const std::optional<QUrl> &firstPlaced) {
+        // Nothing placed (every file refused): the current entry stays as it was.
+        if (firstPlaced) {
+            const QList<PlaylistEntryPtr> &rows = playlist().filteredItems();
+            for (qsizetype row = 0; row < rows.size(); ++row) {
+                if (rows[row]->url() == *firstPlaced) {
+                    _listening.selectRow(row);
+                    break;
+                }
+            }
+        }
+        tellRefused(urls);
+    });
 }
 
 void PlaylistEditor::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then)
+{
+    addURLsThen(urls, before, [then = std::move(then)](const std::optional<QUrl> &) {
+        if (then)
+            then();
+    });
+}
+
+void PlaylistEditor::addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
+                                 std::function<void(const std::optional<QUrl> &firstPlaced)> then)
 {
     auto *adder = new FileAdder(urls, this);
     // The entry to insert before is held by URL: the adds may move it.
     const std::optional<QUrl> beforeUrl = before ? std::optional<QUrl>(before->url()) : std::nullopt;
     const PlaylistPtr list = _session.playlistPtr();
-    connect(adder, &FileAdder::entryReady, this, [this, list, beforeUrl](const QUrl &url, const PlaylistEntryPtr &entry) {
-        if (list != _session.playlistPtr())
-            return; // another session was opened meanwhile
-        const PlaylistEntry *beforeEntry = nullptr;
-        if (beforeUrl) {
-            const qsizetype at = list->indexOfUrl(*beforeUrl);
-            if (at >= 0)
-                beforeEntry = list->items()[at].get();
-        }
-        list->addEntry(url, entry, beforeEntry);
-    });
-    connect(adder, &FileAdder::finished, this, [this, adder, list, then = std::move(then)](bool cancelled) {
-        adder->deleteLater();
-        if (list != _session.playlistPtr())
-            return;
-        _table->model().reloadAll();
-        if (!cancelled && then)
-            then();
-    });
+    auto firstPlaced = std::make_shared<std::optional<QUrl>>();
+    connect(adder, &FileAdder::entryReady, this,
+            [this, list, beforeUrl, firstPlaced](const QUrl &url, const PlaylistEntryPtr &entry) {
+                if (list != _session.playlistPtr())
+                    return; // another session was opened meanwhile
+                const PlaylistEntry *beforeEntry = nullptr;
+                if (beforeUrl) {
+                    const qsizetype at = list->indexOfUrl(*beforeUrl);
+                    if (at >= 0)
+                        beforeEntry = list->items()[at].get();
+                }
+                list->addEntry(url, entry, beforeEntry);
+                if (!*firstPlaced && list->indexOfUrl(url) >= 0)
+                    *firstPlaced = url;
+            });
+    connect(adder, &FileAdder::finished, this,
+            [this, adder, list, firstPlaced, then = std::move(then)](bool cancelled) {
+                adder->deleteLater();
+                if (list != _session.playlistPtr())
+                    return;
+                _table->model().reloadAll();
+                if (!cancelled && then)
+                    then(*firstPlaced);
+            });
     _prompter->showProgress(*adder);
     adder->start();
+}
+
+// Files chosen one by one that did not join the list are named; what a folder holds that is not
+// audio (covers, documents) is passed over in silence.
+void PlaylistEditor::tellRefused(const QList<QUrl> &urls)
+{
+    QStringList refused;
+    QString reason;
+    for (const QUrl &url : urls) {
+        const QFileInfo file(url.toLocalFile());
+        if (file.isDir() || playlist().indexOfUrl(url) >= 0)
+            continue;
+        if (refused.isEmpty()) {
+            if (!file.exists())
+                reason = tr("there is no such file");
+            else if (!file.isReadable())
+                reason = tr("it cannot be read");
+            else
+                reason = tr("it is not audio that Listra can play");
+        }
+        refused.append(file.fileName());
+    }
+    if (refused.isEmpty())
+        return;
+    QString message = tr("“%1” was not added: %2.").arg(refused.constFirst(), reason);
+    if (refused.size() == 2)
+        message += QLatin1Char(' ') + tr("One more file was not added either.");
+    else if (refused.size() > 2)
+        message += QLatin1Char(' ') + tr("%1 more files were not added either.").arg(refused.size() - 1);
+    _prompter->showStatus(message);
 }
 
 void PlaylistEditor::removeItems()

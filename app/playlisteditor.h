@@ -3,6 +3,10 @@
 #include "app/tablehost.h"
 
 #include <QObject>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
 
 namespace listra {
 
@@ -50,6 +54,10 @@ public:
 
 private:
     void chooseFilesToAdd(bool folders);
+    // addURLs, telling the continuation the first URL that is in the list afterwards, if any.
+    void addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
+                     std::function<void(const std::optional<QUrl> &firstPlaced)> then);
+    void tellRefused(const QList<QUrl> &urls);
 
     SessionController &_session;
     ListeningCoordinator &_listening;

@@ -213,11 +213,13 @@ void SessionController::restoreLastSession()
     }
 }
 
-void SessionController::openSessionFile(const QUrl &url)
+void SessionController::openSessionFile(const QUrl &url, std::function<void()> then)
 {
-    saveSessionThen([this, url] {
+    saveSessionThen([this, url, then = std::move(then)] {
         clearSession();
         loadSession(url);
+        if (then)
+            then();
     });
 }
 

@@ -53,8 +53,9 @@ public:
     void clearSession();
     bool loadSession(const QUrl &url, LoadFailure report = LoadFailure::Dialog);
     void restoreLastSession();
-    // Opens the session file the user chose (after saving the open one).
-    void openSessionFile(const QUrl &url);
+    // Opens the session file the user chose (after saving the open one); `then` runs once it
+    // is open, not when the user kept the open session.
+    void openSessionFile(const QUrl &url, std::function<void()> then = {});
 
     // The File menu's session commands.
     void openSession();

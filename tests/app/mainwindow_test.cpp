@@ -406,19 +406,36 @@ TEST_F(MainWindowTest, ClosingASessionStopsItsFile)
 
 TEST_F(MainWindowTest, FilesHandedToTheProgram)
 {
+    // What a file manager hands over: audio and folders join the open session, whatever the case
+    // of their names; a session file in any case opens as the session.
     Window w;
-    EXPECT_TRUE(w.delegate.openFile(media->filePath("lessons/Lesson 2.mp3")));
-    ASSERT_EQ(w.playlist().items().size(), 1);
-    EXPECT_EQ(w.playlist().items()[0]->title(), QStringLiteral("Lesson 2"));
-    // Only the lower-case extension is audio; anything else is opened as a session.
-    QFile::copy(media->filePath("lessons/Lesson 1.mp3"), media->filePath("upper.MP3"));
-    w.prompter.setConfirmationAnswer(true);
+    const QString upper = media->filePath("Upper.MP3");
+    QFile::copy(media->filePath("lessons/Lesson 1.mp3"), upper);
+    EXPECT_TRUE(w.delegate.openFile(upper));
+    ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Upper.MP3"); }));
+    w.delegate.openFiles({media->filePath("lessons/part2")});
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 4; }));
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 3")) << "the first file added is selected";
+
+    // What is not audio is refused, saying why, and changes nothing.
+    const QString text = media->filePath("notes.txt");
+    QFile(text).open(QIODevice::WriteOnly);
+    w.delegate.openFiles({text, media->filePath("gone.mp3")});
+    ASSERT_TRUE(test::waitUntil([&] { return w.window.statusBar()->currentMessage().contains("notes.txt"); }));
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains("not audio")) << w.window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(w.playlist().items().size(), 4);
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 3"));
+
     w.run("saveAsSessionAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("handed.listra")); }));
     ASSERT_TRUE(test::waitUntil([&] { return !w.playlist().isDirty(); }));
-    EXPECT_TRUE(w.delegate.openFile(media->filePath("upper.MP3")));
-    EXPECT_TRUE(w.playlist().items().isEmpty());
-    EXPECT_FALSE(w.session().sessionURL());
+    w.run("closeSessionAction");
+    ASSERT_TRUE(w.playlist().items().isEmpty());
+    const QString shouted = media->filePath("HANDED.LISTRA");
+    QFile::copy(media->filePath("handed.listra"), shouted);
+    EXPECT_TRUE(w.delegate.openFile(shouted));
+    EXPECT_EQ(w.session().sessionURL(), std::optional<QUrl>(QUrl::fromLocalFile(shouted)));
+    EXPECT_EQ(w.playlist().items().size(), 4);
 }
 
 } // namespace

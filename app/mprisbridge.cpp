@@ -1,0 +1,140 @@
+#include "app/mprisbridge.h"
+
+#include "app/listeningcoordinator.h"
+#include "app/mainwindow.h"
+#include "controls/transportviewcontroller.h"
+#include "model/playlist.h"
+
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace listra {
+
+MprisState MprisBridge::state() const
+{
+    MprisState state;
+    PlayerManagerAV &player = _listening.player();
+    const PlaylistEntryPtr &entry = _listening.playlist().currentEntry();
+    const qsizetype rows = _listening.playlist().filteredItems().size();
+    const QSlider *rate = _transport.rateSlider();
+    state.rate = double(rate->value()) / TransportViewController::normalRate;
+    state.minimumRate = double(rate->minimum()) / TransportViewController::normalRate;
+    state.maximumRate = double(rate->maximum()) / TransportViewController::normalRate;
+    state.volume = _listening.volume();
+    if (!entry) {
+        _trackEntry = nullptr;
+        state.canGoNext = rows > 0;
+        return state;
+    }
+    if (_trackEntry != entry.get()) {
+        _trackEntry = entry.get();
+        ++_trackSerial;
+    }
+    state.playbackStatus = player.isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    state.trackId = QStringLiteral("/org/listra/Listra/track/%1").arg(_trackSerial);
+    state.title = entry->title();
+    state.url = entry->url();
+    if (player.entry() == entry && player.avplayer())
+        state.lengthSeconds = player.duration();
+    const qsizetype row = _listening.rowOfCurrentEntry();
+    state.canGoNext = row + 1 < rows;
+    state.canGoPrevious = row > 0;
+    state.canPlay = state.canPause = state.canSeek = true;
+    return state;
+}
+
+double MprisBridge::positionSeconds() const
+{
+    return _listening.playlist().currentEntry() ? _listening.player().time() : 0.0;
+}
+
+void MprisBridge::raise()
+{
+    _window.bringToFront();
+}
+
+void MprisBridge::quit()
+{
+    // The window's own way out: an unsaved session is asked about first.
+    _window.close();
+}
+
+void MprisBridge::play()
+{
+    _transport.playPressed();
+}
+
+void MprisBridge::pause()
+{
+    // Pausing what is already paused would step back another second each time.
+    if (_listening.player().isPlaying())
+        _transport.pausePressed();
+}
+
+void MprisBridge::playPause()
+{
+    _listening.playOrPause();
+}
+
+void MprisBridge::stop()
+{
+    pause();
+}
+
+void MprisBridge::next()
+{
+    const MprisState now = state();
+    if (now.canGoNext)
+        _listening.selectRow(_listening.playlist().currentEntry() ? _listening.rowOfCurrentEntry() + 1 : 0);
+}
+
+void MprisBridge::previous()
+{
+    if (state().canGoPrevious)
+        _listening.selectRow(_listening.rowOfCurrentEntry() - 1);
+}
+
+void MprisBridge::seekBy(double seconds)
+{
+    if (_listening.playlist().currentEntry() && std::isfinite(seconds))
+        _listening.player().setTime(_listening.player().time() + seconds);
+}
+
+void MprisBridge::setPosition(const QString &trackId, double seconds)
+{
+    const MprisState now = state();
+    if (now.trackId.isEmpty() || trackId != now.trackId || !(seconds >= 0))
+        return;
+    if (now.lengthSeconds && seconds > *now.lengthSeconds)
+        return;
+    _listening.player().setTime(seconds);
+}
+
+void MprisBridge::setRate(double rate)
+{
+    // A rate of 0 is a pause by another name, which clients are to ask for as such.
+    if (!(rate > 0))
+        return;
+    QSlider *slider = _transport.rateSlider();
+    const double value = std::round(rate * TransportViewController::normalRate);
+    slider->setValue(int(std::clamp(value, double(slider->minimum()), double(slider->maximum()))));
+    _transport.rateSliderChanged();
+}
+
+void MprisBridge::setVolume(double volume)
+{
+    if (std::isnan(volume))
+        return;
+    _listening.setVolume(float(volume));
+    _listening.applyVolume();
+}
+
+void MprisBridge::openUri(const QUrl &uri)
+{
+    if (_openFile && uri.isLocalFile())
+        _openFile(uri.toLocalFile());
+}
+
+} // namespace listra

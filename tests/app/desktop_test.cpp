@@ -1,0 +1,221 @@
+// The window driven from the desktop around it, as a user's desktop would: the media controls
+// through playerctl on the private session bus, and gamepads (SDL's virtual controllers).
+#include "app/appdelegate.h"
+#include "app/listeningcoordinator.h"
+#include "app/mainviewcontroller.h"
+#include "app/mainwindow.h"
+#include "app/playlisteditor.h"
+#include "app/scriptedprompter.h"
+#include "app/sessioncontroller.h"
+#include "common/sdlsubsystemlock.h"
+#include "controls/notifierview.h"
+#include "controls/transportviewcontroller.h"
+#include "model/appstate.h"
+#include "model/playlist.h"
+#include "platform/mprisservice.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace listra;
+
+namespace {
+
+QTemporaryDir &privateHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool homeIsPrivate = [] {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
+    return true;
+}();
+
+struct Window {
+    MainWindow window;
+    AppDelegate delegate{window};
+    ScriptedPrompter prompter{window};
+
+    explicit Window(MainWindow::DesktopServices desktop) : window(desktop)
+    {
+        window.setPrompter(&prompter);
+        window.setQuitHandler([] {});
+        window.show();
+        delegate.applicationDidBecomeActive();
+    }
+    Playlist &playlist() { return window.session().playlist(); }
+    PlayerManagerAV &player() { return window.listening().player(); }
+    QString currentTitle() { return playlist().currentEntry() ? playlist().currentEntry()->title() : QString(); }
+};
+
+class DesktopTest : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *media = nullptr;
+
+    static void SetUpTestSuite()
+    {
+        media = new QTemporaryDir;
+        QDir(media->path()).mkpath("lessons");
+        test::makeTone(media->filePath("lessons/Lesson 1.mp3"), 40.0);
+        test::makeTone(media->filePath("lessons/Lesson 2.mp3"), 2.0);
+    }
+    static void TearDownTestSuite() { delete media; }
+    void SetUp() override
+    {
+        QFile::remove(stateFileLocation());
+        QSettings().clear();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    static void addLessons(Window &w)
+    {
+        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("lessons"))});
+        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 2 && w.playlist().currentEntry(); }));
+    }
+};
+
+// Seeked as another program on the bus hears it.
+class SeekedListener final : public QObject {
+    Q_OBJECT
+public:
+    QList<qlonglong> positions;
+public slots:
+    void seeked(qlonglong position) { positions.append(position); }
+};
+
+TEST_F(DesktopTest, MediaControlsDriveTheListening)
+{
+    if (!qEnvironmentVariableIsSet("LISTRA_TEST_DBUS"))
+        GTEST_SKIP() << "no private session bus (scripts/test starts one)";
+    Window w(MainWindow::DesktopService::mediaControls);
+    addLessons(w);
+    w.window.startDesktopServices();
+    const QString name = w.window.mediaControls()->busName();
+    ASSERT_TRUE(name.startsWith(QStringLiteral("org.mpris.MediaPlayer2.listra"))) << name.toStdString();
+    const QString player = name.mid(QStringLiteral("org.mpris.MediaPlayer2.").size());
+    const auto playerctl = [&](const QStringList &arguments) {
+        const test::ProgramRun run = test::runProgramServing(QStringLiteral("playerctl"),
+                                                             QStringList{QStringLiteral("-p"), player} + arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(' ').toStdString() << ": " << run.err.toStdString();
+        return QString::fromUtf8(run.out).trimmed();
+    };
+
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("listener"));
+    SeekedListener listener;
+    ASSERT_TRUE(other.connect(name, QString::fromLatin1(MprisService::objectPath),
+                              QStringLiteral("org.mpris.MediaPlayer2.Player"), QStringLiteral("Seeked"), &listener,
+                              SLOT(seeked(qlonglong))));
+
+    EXPECT_EQ(playerctl({QStringLiteral("metadata"), QStringLiteral("title")}), QStringLiteral("Lesson 1"));
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
+    playerctl({QStringLiteral("play-pause")});
+    ASSERT_TRUE(w.player().isPlaying());
+    EXPECT_EQ(playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
+
+    playerctl({QStringLiteral("position"), QStringLiteral("30")});
+    EXPECT_NEAR(w.player().time(), 30.0, 0.5);
+    ASSERT_TRUE(test::waitUntil([&] { return !listener.positions.isEmpty(); }));
+    EXPECT_NEAR(double(listener.positions.last()) / 1e6, 30.0, 0.5);
+
+    // Pause is the Pause command, with its step back.
+    playerctl({QStringLiteral("play-pause")});
+    EXPECT_FALSE(w.player().isPlaying());
+    const double paused = w.player().time();
+    EXPECT_GT(paused, 28.5);
+    EXPECT_LT(paused, 30.5);
+    playerctl({QStringLiteral("pause")});
+    EXPECT_DOUBLE_EQ(w.player().time(), paused) << "a pause of what is paused steps back again";
+
+    playerctl({QStringLiteral("volume"), QStringLiteral("0.3")});
+    EXPECT_FLOAT_EQ(w.window.listening().volume(), 0.3f);
+    EXPECT_NEAR(w.window.view().transportViewController()->volumeSliderValue(), 0.3, 1e-3);
+    EXPECT_NEAR(playerctl({QStringLiteral("volume")}).toDouble(), 0.3, 1e-3);
+
+    playerctl({QStringLiteral("next")});
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return playerctl({QStringLiteral("metadata"), QStringLiteral("title")}) == QStringLiteral("Lesson 2");
+    }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
+}
+
+// A virtual gamepad: SDL maps its button i to game-controller button i.
+struct VirtualPad {
+    SDL_Joystick *joystick = nullptr;
+
+    explicit VirtualPad(const char *name)
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = 6;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        joystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
+    }
+    // A press and its release, a moment apart.
+    void press(SDL_GameControllerButton button)
+    {
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
+        QTest::qWait(60);
+        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
+    }
+};
+
+TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
+{
+    {
+        const std::lock_guard guard(sdlSubsystemLock());
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+    VirtualPad one("Listra Test Pad One");
+    VirtualPad two("Listra Test Pad Two");
+    Window w(MainWindow::DesktopService::gameControllers);
+    addLessons(w);
+    NotifierView *notifier = w.window.view().notifierView();
+    w.window.startDesktopServices();
+    ASSERT_TRUE(test::waitUntil([&] { return notifier->imageName() == QStringLiteral("8bitdoNotifier"); }));
+
+    two.press(SDL_CONTROLLER_BUTTON_B);
+    ASSERT_TRUE(test::waitUntil([&] { return w.player().isPlaying(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 1.5; }, 8000));
+    one.press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    ASSERT_TRUE(test::waitUntil([&] { return !w.player().isPlaying(); }));
+    EXPECT_EQ(notifier->imageName(), QStringLiteral("pauseNotifier"));
+
+    // Up at full volume changes nothing, and the state is written all the same (a state file
+    // names a session file).
+    w.window.command(QStringLiteral("saveAsSessionAction"))->trigger();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto *dialog = w.window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog"));
+        if (dialog) {
+            dialog->selectFile(media->filePath("pad.listra"));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        return dialog != nullptr;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return w.window.session().sessionURL().has_value(); }));
+    w.window.listening().setVolume(1.0f);
+    QFile::remove(stateFileLocation());
+    one.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(stateFileLocation()); }));
+    EXPECT_FLOAT_EQ(w.window.listening().volume(), 1.0f);
+}
+
+} // namespace
+
+#include "desktop_test.moc"
