@@ -13,13 +13,14 @@
 #include "model/appstate.h"
 #include "model/playlist.h"
 #include "platform/mprisservice.h"
+#include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/virtualgamepad.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,37 +31,9 @@
 #include <memory>
 
 using namespace listra;
+using listra::test::Window;
 
 namespace {
-
-QTemporaryDir &privateHome()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-const bool homeIsPrivate = [] {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
-    return true;
-}();
-
-struct Window {
-    MainWindow window;
-    AppDelegate delegate{window};
-    ScriptedPrompter prompter{window};
-
-    explicit Window(MainWindow::DesktopServices desktop) : window(desktop)
-    {
-        window.setPrompter(&prompter);
-        window.setQuitHandler([] {});
-        window.show();
-        delegate.applicationDidBecomeActive();
-    }
-    Playlist &playlist() { return window.session().playlist(); }
-    PlayerManagerAV &player() { return window.listening().player(); }
-    QString currentTitle() { return playlist().currentEntry() ? playlist().currentEntry()->title() : QString(); }
-};
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -152,29 +125,6 @@ TEST_F(DesktopTest, MediaControlsDriveTheListening)
     QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
 }
 
-// A virtual gamepad: SDL maps its button i to game-controller button i.
-struct VirtualPad {
-    SDL_Joystick *joystick = nullptr;
-
-    explicit VirtualPad(const char *name)
-    {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        joystick = SDL_JoystickOpen(SDL_JoystickAttachVirtualEx(&desc));
-    }
-    // A press and its release, a moment apart.
-    void press(SDL_GameControllerButton button)
-    {
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_PRESSED);
-        QTest::qWait(60);
-        SDL_JoystickSetVirtualButton(joystick, button, SDL_RELEASED);
-    }
-};
-
 TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
 {
     {
@@ -182,8 +132,8 @@ TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
     }
-    VirtualPad one("Listra Test Pad One");
-    VirtualPad two("Listra Test Pad Two");
+    test::VirtualGamepad one("Listra Test Pad One");
+    test::VirtualGamepad two("Listra Test Pad Two");
     Window w(MainWindow::DesktopService::gameControllers);
     addLessons(w);
     NotifierView *notifier = w.window.view().notifierView();
@@ -199,15 +149,8 @@ TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
 
     // Up at full volume changes nothing, and the state is written all the same (a state file
     // names a session file).
-    w.window.command(QStringLiteral("saveAsSessionAction"))->trigger();
-    ASSERT_TRUE(test::waitUntil([&] {
-        auto *dialog = w.window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog"));
-        if (dialog) {
-            dialog->selectFile(media->filePath("pad.listra"));
-            QMetaObject::invokeMethod(dialog, "accept");
-        }
-        return dialog != nullptr;
-    }));
+    w.run("saveAsSessionAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("pad.listra")); }));
     ASSERT_TRUE(test::waitUntil([&] { return w.window.session().sessionURL().has_value(); }));
     w.window.listening().setVolume(1.0f);
     QFile::remove(stateFileLocation());

@@ -2,6 +2,7 @@
 #include "common/sdlsubsystemlock.h"
 #include "platform/gamecontrollerinput.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/virtualgamepad.h"
 
 #include <QTest>
 
@@ -11,43 +12,6 @@
 using namespace listra;
 
 namespace {
-
-// A virtual gamepad: SDL maps its button i to game-controller button i.
-class VirtualPad {
-public:
-    explicit VirtualPad(const char *name)
-    {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = 6;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        const int index = SDL_JoystickAttachVirtualEx(&desc);
-        _id = SDL_JoystickGetDeviceInstanceID(index);
-        _joystick = SDL_JoystickOpen(index);
-    }
-    ~VirtualPad() { unplug(); }
-    void unplug()
-    {
-        if (!_joystick)
-            return;
-        SDL_JoystickClose(_joystick);
-        _joystick = nullptr;
-        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-            if (SDL_JoystickGetDeviceInstanceID(i) == _id)
-                SDL_JoystickDetachVirtual(i);
-        }
-    }
-    void set(SDL_GameControllerButton button, bool down)
-    {
-        SDL_JoystickSetVirtualButton(_joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
-    }
-
-private:
-    SDL_JoystickID _id = -1;
-    SDL_Joystick *_joystick = nullptr;
-};
 
 class GameControllerInputTest : public ::testing::Test {
 protected:
@@ -76,8 +40,8 @@ protected:
 
 TEST_F(GameControllerInputTest, TwoControllersAtStartArePairedAndEitherWorks)
 {
-    VirtualPad one("Listra Test Pad One");
-    VirtualPad two("Listra Test Pad Two");
+    test::VirtualGamepad one("Listra Test Pad One");
+    test::VirtualGamepad two("Listra Test Pad Two");
     GameControllerInput input;
     watch(input);
     ASSERT_TRUE(test::waitUntil([&] { return paired == 2; }));
@@ -101,18 +65,18 @@ TEST_F(GameControllerInputTest, AControllerThatComesBackIsKnownAndStillWorks)
 {
     GameControllerInput input;
     watch(input);
-    auto pad = std::make_unique<VirtualPad>("Listra Test Pad");
+    auto pad = std::make_unique<test::VirtualGamepad>("Listra Test Pad");
     ASSERT_TRUE(test::waitUntil([&] { return paired == 1; }));
     pad.reset();
     QTest::qWait(100);
-    pad = std::make_unique<VirtualPad>("Listra Test Pad");
+    pad = std::make_unique<test::VirtualGamepad>("Listra Test Pad");
     // No sign when it is back (it is not paired again): give the watcher a few rounds.
     QTest::qWait(200);
     pad->set(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
     ASSERT_TRUE(test::waitUntil([&] { return !pressed.isEmpty(); }));
     EXPECT_EQ(pressed, QList<GamepadButton>{GamepadButton::leftShoulder});
     // Another kind of pad plugged in later is paired.
-    VirtualPad other("Listra Other Pad");
+    test::VirtualGamepad other("Listra Other Pad");
     ASSERT_TRUE(test::waitUntil([&] { return paired == 2; }));
     QTest::qWait(100);
     EXPECT_EQ(paired, 2);

@@ -1,0 +1,87 @@
+#pragma once
+
+// The real main window as the program makes it, with a scripted prompter, in private XDG
+// folders: what the window tests share.
+
+#include "app/appdelegate.h"
+#include "app/listeningcoordinator.h"
+#include "app/mainviewcontroller.h"
+#include "app/mainwindow.h"
+#include "app/playlisttableview.h"
+#include "app/scriptedprompter.h"
+#include "app/sessioncontroller.h"
+#include "model/playlist.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace listra::test {
+
+// The state file and the log live under XDG folders that are read once per process: they point
+// into a private folder before anything asks.
+inline QTemporaryDir &privateHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+inline const bool homeIsPrivate = [] {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
+    return true;
+}();
+
+// One window with its delegate, as the program makes them.
+struct Window {
+    MainWindow window;
+    AppDelegate delegate{window};
+    ScriptedPrompter prompter{window};
+    bool quit = false;
+
+    explicit Window(MainWindow::DesktopServices desktop = {}) : window(desktop)
+    {
+        window.setPrompter(&prompter);
+        window.setQuitHandler([this] { quit = true; });
+        window.show();
+        delegate.applicationDidBecomeActive();
+    }
+    MainViewController &view() { return window.view(); }
+    SessionController &session() { return window.session(); }
+    Playlist &playlist() { return session().playlist(); }
+    PlayerManagerAV &player() { return window.listening().player(); }
+    void run(const char *command)
+    {
+        QAction *action = window.command(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    void select(std::initializer_list<int> rows)
+    {
+        QItemSelectionModel *selection = view().tableView()->selectionModel();
+        selection->clearSelection();
+        for (int row : rows)
+            selection->select(view().tableView()->model()->index(row, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QString currentTitle()
+    {
+        return playlist().currentEntry() ? playlist().currentEntry()->title() : QString();
+    }
+    // Answers the save panel that is open with the given file.
+    bool saveAs(const QString &path)
+    {
+        auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog"));
+        if (!dialog)
+            return false;
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    }
+};
+
+} // namespace listra::test
