@@ -76,6 +76,15 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::open(const QString &localPat
     return backend.value()->openDecoder(localPath, format);
 }
 
+Result<std::unique_ptr<AudioConverter>> AudioConverter::open(int inputRate, int inputChannels, int outputRate,
+                                                             int outputChannels)
+{
+    Result<const MediaBackend *> backend = mediaBackend();
+    if (!backend)
+        return backend.error();
+    return backend.value()->openConverter(inputRate, inputChannels, outputRate, outputChannels);
+}
+
 Result<TrackSummary> describeTracks(const QString &localPath)
 {
     Result<const MediaBackend *> backend = mediaBackend();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "media/audioconverter.h"
 #include "media/audiodecoder.h"
 #include "media/trackinfo.h"
 
@@ -17,9 +18,11 @@ struct MediaBackend {
     int version;
     Result<std::unique_ptr<AudioDecoder>> (*openDecoder)(const QString &localPath, SampleFormat format);
     Result<TrackSummary> (*describeTracks)(const QString &localPath);
+    Result<std::unique_ptr<AudioConverter>> (*openConverter)(int inputRate, int inputChannels, int outputRate,
+                                                             int outputChannels);
 };
 
-inline constexpr int mediaBackendVersion = 1;
+inline constexpr int mediaBackendVersion = 2;
 
 // The module, loaded on the first call (from any thread); null with the reason when it cannot be.
 [[nodiscard]] Result<const MediaBackend *> mediaBackend();

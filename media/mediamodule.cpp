@@ -1,5 +1,6 @@
 // The entry point of the decoding module (FFmpeg); see mediabackend.h.
 #include "media/audiocontainer.h"
+#include "media/ffmpegaudioconverter.h"
 #include "media/ffmpegaudiodecoder.h"
 #include "media/mediabackend.h"
 
@@ -23,7 +24,16 @@ Result<TrackSummary> summarize(const QString &localPath)
     return TrackSummary{container.value()->hasAudio(), container.value()->firstTrackMediaType()};
 }
 
-constexpr MediaBackend backend{mediaBackendVersion, &openDecoder, &summarize};
+Result<std::unique_ptr<AudioConverter>> openConverter(int inputRate, int inputChannels, int outputRate,
+                                                      int outputChannels)
+{
+    auto converter = FfmpegAudioConverter::create(inputRate, inputChannels, outputRate, outputChannels);
+    if (!converter)
+        return converter.error();
+    return std::unique_ptr<AudioConverter>(std::move(converter).value());
+}
+
+constexpr MediaBackend backend{mediaBackendVersion, &openDecoder, &summarize, &openConverter};
 
 } // namespace
 
