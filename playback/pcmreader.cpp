@@ -1,17 +1,19 @@
 #include "playback/pcmreader.h"
 
+#include "media/audioconverter.h"
 #include "media/audiodecoder.h"
-
-#include "playback/sdlaudio.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace listra {
 
 namespace {
 constexpr std::int64_t decodeChunkFrames = 4096;
-constexpr int outputFrameBytes = PcmReader::channels * static_cast<int>(sizeof(float));
+// Source frames decoded before a seek target, so that the resampler's filter has settled when
+// the wanted frame comes out.
+constexpr std::int64_t settleFrames = 256;
 }
 
 Result<std::unique_ptr<PcmReader>> PcmReader::open(const QString &localPath)
@@ -24,14 +26,10 @@ Result<std::unique_ptr<PcmReader>> PcmReader::open(const QString &localPath)
         return Error{QStringLiteral("The file “%1” has no playable audio.").arg(localPath)};
     std::unique_ptr<PcmReader> reader(new PcmReader(std::move(decoder).value()));
     if (reader->_sourceRate != sampleRate || reader->_sourceChannels != channels) {
-        if (!sdlAudio())
-            return Error{QStringLiteral("The audio of “%1” cannot be converted: %2")
-                             .arg(localPath, QString::fromUtf8(sdlAudioError()))};
-        reader->_converter = sdlAudio()->NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(reader->_sourceChannels),
-                                                reader->_sourceRate, AUDIO_F32SYS, channels, sampleRate);
-        if (!reader->_converter)
-            return Error{QStringLiteral("The audio of “%1” cannot be converted: %2")
-                             .arg(localPath, QString::fromUtf8(sdlAudio()->GetError()))};
+        auto converter = media::AudioConverter::open(reader->_sourceRate, reader->_sourceChannels, sampleRate, channels);
+        if (!converter)
+            return Error{QStringLiteral("The audio of “%1” cannot be converted: %2").arg(localPath, converter.errorMessage())};
+        reader->_converter = std::move(converter).value();
     }
     return reader;
 }
@@ -44,11 +42,7 @@ PcmReader::PcmReader(std::unique_ptr<media::AudioDecoder> decoder) : _decoder(st
     _durationSeconds = _decoder->durationSeconds();
 }
 
-PcmReader::~PcmReader()
-{
-    if (_converter)
-        sdlAudio()->FreeAudioStream(_converter);
-}
+PcmReader::~PcmReader() = default;
 
 std::int64_t PcmReader::totalFrames() const
 {
@@ -62,26 +56,15 @@ Result<std::int64_t> PcmReader::read(float *out, std::int64_t maxFrames)
     if (!_converter)
         return _decoder->read(out, maxFrames);
 
-    const int wantBytes = static_cast<int>(maxFrames) * outputFrameBytes;
     for (;;) {
-        const int availableBytes = sdlAudio()->AudioStreamAvailable(_converter);
-        if (availableBytes >= wantBytes || (_decoderDone && availableBytes > 0) || (_skipFrames > 0 && availableBytes > 0)) {
-            if (_skipFrames > 0) {
-                // Drop what precedes the seek target, a bounded piece at a time.
-                const int dropBytes = static_cast<int>(std::min<std::int64_t>(_skipFrames, availableBytes / outputFrameBytes)) * outputFrameBytes;
-                if (dropBytes > 0) {
-                    _scratch.resize(static_cast<std::size_t>(dropBytes) / sizeof(float));
-                    const int dropped = sdlAudio()->AudioStreamGet(_converter, _scratch.data(), dropBytes);
-                    _skipFrames -= std::max(0, dropped) / outputFrameBytes;
-                    continue;
-                }
-            }
-            const int gotBytes = sdlAudio()->AudioStreamGet(_converter, out, std::min(wantBytes, availableBytes));
-            if (gotBytes < 0)
-                return Error{QString::fromUtf8(sdlAudio()->GetError())};
-            if (gotBytes > 0)
-                return std::int64_t{gotBytes / outputFrameBytes};
+        const std::int64_t available = _converter->available();
+        if (_skipFrames > 0 && available > 0) {
+            // Drop what precedes the seek target.
+            _skipFrames -= _converter->take(nullptr, std::min(_skipFrames, available));
+            continue;
         }
+        if (available >= maxFrames || (_decoderDone && available > 0))
+            return _converter->take(out, maxFrames);
         if (_decoderDone)
             return std::int64_t{0};
         _scratch.resize(static_cast<std::size_t>(decodeChunkFrames * _sourceChannels));
@@ -90,12 +73,12 @@ Result<std::int64_t> PcmReader::read(float *out, std::int64_t maxFrames)
             return got.error();
         if (*got == 0) {
             _decoderDone = true;
-            sdlAudio()->AudioStreamFlush(_converter);
+            if (Status flushed = _converter->flush(); !flushed)
+                return flushed.error();
             continue;
         }
-        if (sdlAudio()->AudioStreamPut(_converter, _scratch.data(),
-                               static_cast<int>(*got) * _sourceChannels * static_cast<int>(sizeof(float))) != 0)
-            return Error{QString::fromUtf8(sdlAudio()->GetError())};
+        if (Status converted = _converter->put(_scratch.data(), *got); !converted)
+            return converted.error();
     }
 }
 
@@ -104,15 +87,19 @@ Status PcmReader::seekToFrame(std::int64_t frame)
     frame = std::max<std::int64_t>(0, frame);
     if (!_converter)
         return _decoder->seekToFrame(frame);
-    // Land a little early in source frames and drop converter output up to the exact frame, so
-    // the resampler has settled by the time the wanted frame comes out.
-    const double sourceFrame = static_cast<double>(frame) * _sourceRate / sampleRate;
-    const std::int64_t lead = std::min<std::int64_t>(static_cast<std::int64_t>(sourceFrame), 256);
-    const std::int64_t start = static_cast<std::int64_t>(sourceFrame) - lead;
-    sdlAudio()->AudioStreamClear(_converter);
+    // The converter starts again on a frame where the source and the engine rates meet, a little
+    // before the target, and its output up to the target is dropped: from such a frame on it
+    // gives the same samples as a conversion from the start, so the seek lands exactly.
+    const std::int64_t common = std::gcd(_sourceRate, sampleRate);
+    const std::int64_t sourceStep = _sourceRate / common;
+    const std::int64_t outputStep = sampleRate / common;
+    const std::int64_t sourceTarget = frame * _sourceRate / sampleRate;
+    const std::int64_t meetings = std::max<std::int64_t>(0, sourceTarget - settleFrames) / sourceStep;
+    if (Status cleared = _converter->clear(); !cleared)
+        return cleared;
     _decoderDone = false;
-    _skipFrames = static_cast<std::int64_t>(std::llround(static_cast<double>(lead) * sampleRate / _sourceRate));
-    return _decoder->seekToFrame(start);
+    _skipFrames = frame - meetings * outputStep;
+    return _decoder->seekToFrame(meetings * sourceStep);
 }
 
 std::shared_ptr<const media::SeekIndex> PcmReader::scanSeekIndex(const std::atomic<bool> &cancel) const

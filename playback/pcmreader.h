@@ -9,11 +9,10 @@
 #include <memory>
 #include <vector>
 
-struct _SDL_AudioStream;
-
 namespace listra {
 
 namespace media {
+class AudioConverter;
 class AudioDecoder;
 struct SeekIndex;
 } // namespace media
@@ -47,7 +46,7 @@ private:
     explicit PcmReader(std::unique_ptr<media::AudioDecoder> decoder);
 
     std::unique_ptr<media::AudioDecoder> _decoder;
-    _SDL_AudioStream *_converter = nullptr; // null when the file is already in the engine format
+    std::unique_ptr<media::AudioConverter> _converter; // null when the file is already in the engine format
     int _sourceRate = 0;
     int _sourceChannels = 0;
     double _durationSeconds = 0;

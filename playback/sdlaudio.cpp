@@ -23,14 +23,7 @@ Loaded load()
                 && so.resolve("SDL_QuitSubSystem", a.QuitSubSystem) && so.resolve("SDL_GetError", a.GetError)
                 && so.resolve("SDL_OpenAudioDevice", a.OpenAudioDevice)
                 && so.resolve("SDL_PauseAudioDevice", a.PauseAudioDevice)
-                && so.resolve("SDL_CloseAudioDevice", a.CloseAudioDevice)
-                && so.resolve("SDL_NewAudioStream", a.NewAudioStream)
-                && so.resolve("SDL_FreeAudioStream", a.FreeAudioStream)
-                && so.resolve("SDL_AudioStreamAvailable", a.AudioStreamAvailable)
-                && so.resolve("SDL_AudioStreamGet", a.AudioStreamGet)
-                && so.resolve("SDL_AudioStreamPut", a.AudioStreamPut)
-                && so.resolve("SDL_AudioStreamFlush", a.AudioStreamFlush)
-                && so.resolve("SDL_AudioStreamClear", a.AudioStreamClear);
+                && so.resolve("SDL_CloseAudioDevice", a.CloseAudioDevice);
     if (!loaded.ok) {
         loaded.error = so.isLoaded() ? "libSDL2 lacks an audio function this program needs" : so.error();
         return loaded;

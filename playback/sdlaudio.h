@@ -4,7 +4,7 @@
 
 namespace listra {
 
-// The few SDL calls the engine makes, reached through the library loaded when sound is first
+// The few SDL calls the output makes, reached through the library loaded when sound is first
 // needed: SDL and the sound servers' client libraries it brings would otherwise all load
 // before the window can appear.
 struct SdlAudio {
@@ -15,13 +15,6 @@ struct SdlAudio {
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
-    decltype(&SDL_NewAudioStream) NewAudioStream;
-    decltype(&SDL_FreeAudioStream) FreeAudioStream;
-    decltype(&SDL_AudioStreamAvailable) AudioStreamAvailable;
-    decltype(&SDL_AudioStreamGet) AudioStreamGet;
-    decltype(&SDL_AudioStreamPut) AudioStreamPut;
-    decltype(&SDL_AudioStreamFlush) AudioStreamFlush;
-    decltype(&SDL_AudioStreamClear) AudioStreamClear;
 };
 
 // Null when the library cannot be loaded (the reason is then in sdlAudioError()).
