@@ -1,7 +1,7 @@
 #include "cli/clicommand.h"
 
-#include "playback/audioplayer.h"
 #include "playback/pcmreader.h"
+#include "playback/playratelimits.h"
 #include "playback/timestretcher.h"
 
 #include <QSaveFile>
@@ -87,11 +87,11 @@ int runRender(const QStringList &arguments)
     if (audio.isEmpty() || outPath.isEmpty() || !rate || !std::isfinite(from) || from < 0
         || (to && (!std::isfinite(*to) || *to <= from)))
         return usageError(QStringLiteral("render"));
-    if (!(*rate >= AudioPlayer::minimumRate && *rate <= AudioPlayer::maximumRate)) {
+    if (!(*rate >= PlayRateLimits::minimum && *rate <= PlayRateLimits::maximum)) {
         printError(QStringLiteral("rate %1 is outside %2 to %3")
                        .arg(*rate)
-                       .arg(double(AudioPlayer::minimumRate))
-                       .arg(double(AudioPlayer::maximumRate)));
+                       .arg(double(PlayRateLimits::minimum))
+                       .arg(double(PlayRateLimits::maximum)));
         return ExitFailure;
     }
 

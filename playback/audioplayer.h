@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 #include "playback/audiosource.h"
+#include "playback/playratelimits.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,8 +21,8 @@ class AudioPlayerDelegate;
 class AudioPlayer final : public QObject, private AudioSource {
     Q_OBJECT
 public:
-    static constexpr float minimumRate = 0.5f;
-    static constexpr float maximumRate = 2.0f;
+    static constexpr float minimumRate = PlayRateLimits::minimum;
+    static constexpr float maximumRate = PlayRateLimits::maximum;
 
     // Fails with a readable text when the file is missing, unreadable or not audio.
     static Result<std::unique_ptr<AudioPlayer>> create(const QString &localPath);
