@@ -5,15 +5,12 @@
 #include "playback/filebookmark.h"
 #include "playback/playermanagerdelegate.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace listra {
 
 namespace {
 constexpr double durationWithoutFile = 10.0;
-constexpr double endMargin = 0.1;
 }
 
 PlayerManagerAV::PlayerManagerAV() = default;
@@ -22,37 +19,6 @@ PlayerManagerAV::~PlayerManagerAV()
 {
     if (_avplayer)
         _avplayer->setDelegate(nullptr);
-}
-
-double PlayerManagerAV::time() const
-{
-    if (!_suspended && _avplayer && _isPlaying)
-        return _avplayer->currentTime();
-    return _desiredTime;
-}
-
-void PlayerManagerAV::setTime(double seconds)
-{
-    suspend();
-    // NaN fails the comparison and lands on 0 too.
-    double u = seconds >= 0 ? seconds : 0.0;
-    u = std::min(u, (_avplayer ? _avplayer->duration() : durationWithoutFile) - endMargin);
-    // A file shorter than the end margin would otherwise give a negative position, and with
-    // it a played range before the start of the file.
-    u = std::max(u, 0.0);
-    _desiredTime = u;
-    if (_delegate)
-        _delegate->playerTimeDidChange();
-    resume();
-}
-
-void PlayerManagerAV::resume()
-{
-    if (!_suspended)
-        return;
-    _suspended = false;
-    if (_isPlaying)
-        play();
 }
 
 double PlayerManagerAV::duration() const
@@ -73,71 +39,44 @@ void PlayerManagerAV::setRate(float rate)
 
 void PlayerManagerAV::setVolume(float volume)
 {
-    _volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    _volume = clampedVolume(volume);
     if (_avplayer)
         _avplayer->setVolume(_volume);
 }
 
-void PlayerManagerAV::start()
+bool PlayerManagerAV::soundRunning() const
 {
-    _previewing = false;
-    if (_suspended)
-        _isPlaying = true;
-    else
-        play();
+    return _avplayer->isPlaying();
 }
 
-void PlayerManagerAV::preview()
+double PlayerManagerAV::soundTime() const
 {
-    _previewing = true;
-    if (!_suspended)
-        play();
-    else
-        _isPlaying = true;
+    return _avplayer->currentTime();
 }
 
-void PlayerManagerAV::play()
+void PlayerManagerAV::moveSoundTo(double seconds)
 {
-    if (!_avplayer || _avplayer->isPlaying())
-        return;
-    _avplayer->setCurrentTime(_desiredTime);
-    if (!_previewing && _entry)
-        _entry->beginRange(_desiredTime);
+    _avplayer->setCurrentTime(seconds);
+}
+
+void PlayerManagerAV::startSound()
+{
     _avplayer->prepareToPlay();
     _avplayer->play();
-    _isPlaying = true;
 }
 
-void PlayerManagerAV::stopAndRecord()
+void PlayerManagerAV::stopSound()
 {
     _avplayer->stop();
-    _desiredTime = _avplayer->currentTime();
-    if (!_previewing && _entry)
-        _entry->record(_avplayer->currentTime());
-}
-
-void PlayerManagerAV::pause()
-{
-    if (!_suspended && _isPlaying && _avplayer)
-        stopAndRecord();
-    _isPlaying = false;
-}
-
-void PlayerManagerAV::suspend()
-{
-    if (_suspended)
-        return;
-    if (_isPlaying && _avplayer)
-        stopAndRecord();
-    _suspended = true;
+    takeSoundPosition(_avplayer->currentTime(), !previewing());
 }
 
 void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
 {
     if (_avplayer)
         _avplayer->stop();
-    _isPlaying = false;
-    _entry.reset();
+    setIsPlaying(false);
+    setLoadedEntry(nullptr);
     const float keptRate = rate();
     if (!newEntry)
         return;
@@ -158,7 +97,7 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
         if (!_avplayer)
             return;
     }
-    _entry = newEntry;
+    setLoadedEntry(newEntry);
     _avplayer->setRate(keptRate);
 }
 
@@ -186,22 +125,22 @@ std::unique_ptr<AudioPlayer> PlayerManagerAV::makeAudioPlayer(PlaylistEntry &new
     player->setEnableRate(true);
     player->setDelegate(this);
     player->setVolume(1.0f);
-    _desiredTime = 0;
+    setDesiredTime(0);
     return player;
 }
 
 void PlayerManagerAV::audioPlayerDidFinishPlaying(AudioPlayer &, bool)
 {
-    if (_delegate)
-        _delegate->playerDidFinishPlaying();
+    if (delegate())
+        delegate()->playerDidFinishPlaying();
 }
 
 void PlayerManagerAV::audioPlayerDecodeErrorDidOccur(AudioPlayer &, const Error &error)
 {
     // Playback goes on to the end of what could be decoded; the log keeps the reason.
-    if (_logger && _entry) {
+    if (_logger && entry()) {
         _logger->log(error.message);
-        _logger->log(QStringLiteral("   url: ") + _entry->url().toString());
+        _logger->log(QStringLiteral("   url: ") + entry()->url().toString());
     }
 }
 

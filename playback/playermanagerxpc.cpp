@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace listra {
 
@@ -110,91 +111,58 @@ void PlayerManagerXPC::verifyProtocol()
     });
 }
 
-double PlayerManagerXPC::time() const
+double PlayerManagerXPC::soundTime() const
 {
-    if (!_suspended && _service && _isPlaying) {
-        // Reading the position is what refreshes it from the service; the request changes no
-        // state that a reader can see until its reply comes.
-        const_cast<PlayerManagerXPC *>(this)->requestTime(false);
-    }
-    return _desiredTime;
+    // Reading the position is what refreshes it from the service; the request changes no state
+    // that a reader can see until its reply comes.
+    const_cast<PlayerManagerXPC *>(this)->requestTime(false);
+    return desiredTime();
 }
 
-void PlayerManagerXPC::setTime(double seconds)
+void PlayerManagerXPC::moveSoundTo(double seconds)
 {
-    suspend();
-    _desiredTime = seconds >= 0 ? seconds : 0; // NaN fails the test and gives 0 as well
     positionMoved();
-    if (_delegate)
-        _delegate->playerTimeDidChange();
-    if (_suspended) {
-        _suspended = false;
-        if (_isPlaying)
-            play();
-    }
+    send(QStringLiteral("setTime"), {QVariant(seconds)}, true);
+}
+
+void PlayerManagerXPC::startSound()
+{
+    send(QStringLiteral("start"), {}, false);
+}
+
+void PlayerManagerXPC::stopSound()
+{
+    send(QStringLiteral("stop"), {}, false);
+    requestTime(true);
 }
 
 void PlayerManagerXPC::setEntry(const PlaylistEntryPtr &newEntry)
 {
-    _entry = newEntry;
+    setLoadedEntry(newEntry);
     positionMoved();
 }
 
-void PlayerManagerXPC::start()
+double PlayerManagerXPC::duration() const
 {
-    _previewing = false;
-    if (_suspended)
-        _isPlaying = true;
-    else
-        play();
+    return std::numeric_limits<double>::infinity();
 }
 
-void PlayerManagerXPC::preview()
+float PlayerManagerXPC::rate() const
 {
-    _previewing = true;
-    if (_suspended)
-        _isPlaying = true;
-    else
-        play();
+    return float(_rpm) / float(normalRpm);
 }
 
-void PlayerManagerXPC::play()
+void PlayerManagerXPC::setRate(float rate)
 {
-    if (!_service)
-        return;
-    positionMoved();
-    send(QStringLiteral("setTime"), {QVariant(_desiredTime)}, true);
-    if (!_previewing && _entry)
-        _entry->beginRange(_desiredTime);
-    send(QStringLiteral("start"), {}, false);
-    _isPlaying = true;
-}
-
-void PlayerManagerXPC::pause()
-{
-    if (!_suspended && _isPlaying && _service) {
-        send(QStringLiteral("stop"), {}, false);
-        requestTime(true);
-    }
-    _isPlaying = false;
-}
-
-void PlayerManagerXPC::suspend()
-{
-    if (_suspended)
-        return;
-    if (_isPlaying && _service) {
-        send(QStringLiteral("stop"), {}, false);
-        requestTime(true);
-    }
-    _suspended = true;
+    if (std::isfinite(rate))
+        _rpm = int(std::lround(double(rate) * normalRpm));
 }
 
 void PlayerManagerXPC::requestTime(bool stopAt)
 {
     const quint64 epoch = _positionEpoch;
     // A preview records nothing, not even where it stopped.
-    const bool recordStop = stopAt && !_previewing;
+    const bool recordStop = stopAt && !previewing();
     send(QStringLiteral("getTime"), {}, true, [this, epoch, recordStop](const QDBusMessage &reply) {
         if (epoch != _positionEpoch)
             return;
@@ -204,10 +172,7 @@ void PlayerManagerXPC::requestTime(bool stopAt)
                                    QStringLiteral("getTime answered no usable position")));
             return;
         }
-        const double seconds = std::max(0.0, value.toDouble());
-        _desiredTime = seconds;
-        if (recordStop && _entry)
-            _entry->record(seconds);
+        takeSoundPosition(std::max(0.0, value.toDouble()), recordStop);
     });
 }
 

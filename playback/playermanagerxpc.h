@@ -15,9 +15,8 @@ class QDBusMessage;
 namespace listra {
 
 // The player back end that leaves the sound to the player service on the D-Bus session bus.
-// It keeps the same bookkeeping as the in-process player (desired time, suspension around
-// position writes, played ranges in the entry, delegate calls) and sends the service the
-// matching requests.
+// The bookkeeping (desired time, suspension around position writes, played ranges in the entry,
+// delegate calls) is PlayerManager's; this back end sends the service the matching requests.
 //
 // Requests go out asynchronously. Their replies are handled on the main thread, through
 // watchers owned by this object, so none arrives after it is gone. The position therefore lags
@@ -34,6 +33,7 @@ class PlayerManagerXPC final : public QObject, public PlayerManager {
 
 public:
     static constexpr auto defaultServiceName = "org.listra.Listra_PlayerXPC";
+    static constexpr int normalRpm = 45;
 
     explicit PlayerManagerXPC(QObject *parent = nullptr);
     // Talks to the service under serviceName on the given bus connection.
@@ -41,31 +41,20 @@ public:
                      QObject *parent = nullptr);
     ~PlayerManagerXPC() override;
 
-    [[nodiscard]] bool isPlaying() const override { return _isPlaying; }
-    void setIsPlaying(bool value) override { _isPlaying = value; }
-
-    // No upper bound: the service knows the length, this side does not.
-    [[nodiscard]] double time() const override;
-    void setTime(double seconds) override;
-
     // The entry is kept for its played ranges only; the service is not asked to open it.
-    [[nodiscard]] PlaylistEntryPtr entry() const override { return _entry; }
     void setEntry(const PlaylistEntryPtr &newEntry) override;
 
-    [[nodiscard]] bool previewing() const override { return _previewing; }
-    void setPreviewing(bool value) override { _previewing = value; }
+    // This side knows no length: +infinity, so that writes of time() have no upper bound and
+    // the end of the file is never near.
+    [[nodiscard]] double duration() const override;
+    // rpm() / normalRpm.
+    [[nodiscard]] float rate() const override;
+    // Stored as rpm(), rounded to a whole step; a rate that is not a finite number is ignored.
+    void setRate(float rate) override;
+    // storedVolume().
+    [[nodiscard]] float volume() const override { return _storedVolume; }
+    void setVolume(float volume) override { _storedVolume = clampedVolume(volume); }
 
-    void start() override;
-    void preview() override;
-    void play() override;
-    void pause() override;
-    void suspend() override;
-
-    [[nodiscard]] PlayerManagerDelegate *delegate() const override { return _delegate; }
-    void setDelegate(PlayerManagerDelegate *delegate) override { _delegate = delegate; }
-
-    [[nodiscard]] bool suspended() const { return _suspended; }
-    [[nodiscard]] double desiredTime() const { return _desiredTime; }
     [[nodiscard]] float storedVolume() const { return _storedVolume; }
     void setStoredVolume(float volume) { _storedVolume = volume; }
     // The rate in rate-slider steps (45 is normal speed).
@@ -80,6 +69,16 @@ private:
         QString name;
     };
 
+    // The sound is the service's. It is never known to run already, and its position comes
+    // back in a later reply: a read answers the value stored by the last one.
+    bool hasSound() const override { return _service.has_value(); }
+    bool soundRunning() const override { return false; }
+    double soundTime() const override;
+    void moveSoundTo(double seconds) override;
+    void startSound() override;
+    void stopSound() override;
+    void positionWritten() override { positionMoved(); }
+
     void openConnection(const QString &serviceName);
     void verifyProtocol();
     // Sends one request. onReply (when given) runs on the main thread with the reply message;
@@ -92,16 +91,10 @@ private:
     void positionMoved() { ++_positionEpoch; }
     static void reportError(const QDBusError &error);
 
-    PlayerManagerDelegate *_delegate = nullptr;
-    bool _isPlaying = false;
-    PlaylistEntryPtr _entry;
-    bool _suspended = false;
-    double _desiredTime = 0;
     float _storedVolume = 1.0f;
     QDBusConnection _connection;
     std::optional<Service> _service;
-    bool _previewing = true;
-    int _rpm = 45;
+    int _rpm = normalRpm;
     // Bumped by every write of the position, every start of sound and every change of entry;
     // a reply asked for under another value is out of date.
     quint64 _positionEpoch = 0;

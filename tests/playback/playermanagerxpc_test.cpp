@@ -162,6 +162,31 @@ TEST_F(PlayerManagerXPCTest, PauseInPreviewRecordsNothing)
     EXPECT_TRUE(rangesOf(*_entry).empty());
 }
 
+TEST_F(PlayerManagerXPCTest, LengthRateAndVolumeOfTheContractComeFromWhatThisSideStores)
+{
+    PlayerManagerXPC player;
+    PlayerManager &contract = player;
+    // No length of its own: nothing is ever near the end, and writes have no upper bound.
+    EXPECT_EQ(contract.duration(), std::numeric_limits<double>::infinity());
+
+    EXPECT_FLOAT_EQ(contract.rate(), 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::pair<float, int>> rates = {{0.8f, 36}, {2.0f, 90}, {0.51f, 23}, {nan, 23}};
+    for (const auto &[written, rpm] : rates) {
+        contract.setRate(written);
+        EXPECT_EQ(player.rpm(), rpm) << "wrote " << written;
+    }
+    player.setRpm(54);
+    EXPECT_FLOAT_EQ(contract.rate(), 1.2f);
+
+    EXPECT_FLOAT_EQ(contract.volume(), 1.0f);
+    const std::vector<std::pair<float, float>> volumes = {{0.3f, 0.3f}, {2.0f, 1.0f}, {-1.0f, 0.0f}, {nan, 0.0f}};
+    for (const auto &[written, stored] : volumes) {
+        contract.setVolume(written);
+        EXPECT_FLOAT_EQ(player.storedVolume(), stored) << "wrote " << written;
+    }
+}
+
 TEST_F(PlayerManagerXPCTest, WithoutAServiceNothingPlaysAndTheStoredPositionServes)
 {
     testing::internal::CaptureStdout();
