@@ -11,6 +11,7 @@
 #include "app/sessioncontroller.h"
 #include "app/windowprompter.h"
 #include "app/recentsessions.h"
+#include "common/resourceloader.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopdonotdisturb.h"
@@ -36,15 +37,7 @@
 
 #include <utility>
 
-// Resources of a static library are registered by a function outside any namespace.
-static void loadApplicationResources()
-{
-    static const bool loaded = [] {
-        Q_INIT_RESOURCE(app);
-        return true;
-    }();
-    (void)loaded;
-}
+LISTRA_RESOURCE_LOADER(loadApplicationResources, app)
 
 namespace listra {
 

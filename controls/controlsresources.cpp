@@ -1,19 +1,14 @@
 #include "controls/controlsresources.h"
 
-#include <mutex>
+#include "common/resourceloader.h"
 
-// Qt resources of a static library must be registered by name, outside any namespace.
-static void initialiseControlsResources()
-{
-    Q_INIT_RESOURCE(controls);
-}
+LISTRA_RESOURCE_LOADER(initialiseControlsResources, controls)
 
 namespace listra {
 
 void ensureControlsResources()
 {
-    static std::once_flag once;
-    std::call_once(once, initialiseControlsResources);
+    initialiseControlsResources();
 }
 
 QString notifierImagePath(const QString &imageName)

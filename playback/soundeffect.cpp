@@ -1,5 +1,6 @@
 #include "playback/soundeffect.h"
 
+#include "common/resourceloader.h"
 #include "model/preferences.h"
 #include "playback/audioplayer.h"
 
@@ -9,11 +10,7 @@
 
 #include <cmath>
 
-// Qt resources of a static library must be registered by name, outside any namespace.
-static void initialiseSoundResources()
-{
-    Q_INIT_RESOURCE(bell);
-}
+LISTRA_RESOURCE_LOADER(initialiseSoundResources, bell)
 
 namespace listra {
 

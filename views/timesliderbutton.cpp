@@ -1,5 +1,6 @@
 #include "views/timesliderbutton.h"
 
+#include "common/resourceloader.h"
 #include "views/timeslider.h"
 
 #include <QMouseEvent>
@@ -10,15 +11,7 @@
 #include <map>
 #include <memory>
 
-// Qt resources of a static library must be registered by name, outside any namespace.
-static void initialiseViewResources()
-{
-    static const bool done = [] {
-        Q_INIT_RESOURCE(views);
-        return true;
-    }();
-    (void)done;
-}
+LISTRA_RESOURCE_LOADER(initialiseViewResources, views)
 
 namespace listra {
 
