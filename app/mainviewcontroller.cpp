@@ -4,8 +4,6 @@
 #include "app/noteentrycontroller.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttableview.h"
-#include "app/waveformloader.h"
-#include "app/waveformview.h"
 #include "controls/notifierview.h"
 #include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
@@ -13,6 +11,8 @@
 #include "views/fittingfont.h"
 #include "views/infoviewcontroller.h"
 #include "views/timeslider.h"
+#include "waveform/waveformloader.h"
+#include "waveform/waveformview.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

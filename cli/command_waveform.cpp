@@ -1,8 +1,8 @@
 #include "cli/clicommand.h"
 
-#include "views/samplesextractor.h"
-#include "views/waveformconfiguration.h"
-#include "views/waveformimage.h"
+#include "waveform/samplesextractor.h"
+#include "waveform/waveformconfiguration.h"
+#include "waveform/waveformimage.h"
 
 #include <QImage>
 

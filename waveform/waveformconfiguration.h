@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/waveformposition.h"
-#include "views/waveformstyle.h"
+#include "waveform/waveformposition.h"
+#include "waveform/waveformstyle.h"
 
 #include <QColor>
 #include <QSizeF>

@@ -1,4 +1,4 @@
-#include "app/waveformview.h"
+#include "waveform/waveformview.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

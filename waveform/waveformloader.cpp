@@ -1,9 +1,9 @@
-#include "app/waveformloader.h"
+#include "waveform/waveformloader.h"
 
-#include "app/waveformview.h"
-#include "views/samplesextractor.h"
-#include "views/waveformconfiguration.h"
-#include "views/waveformimage.h"
+#include "waveform/samplesextractor.h"
+#include "waveform/waveformconfiguration.h"
+#include "waveform/waveformimage.h"
+#include "waveform/waveformview.h"
 
 #include <QPointer>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "views/waveformimage.h"
+#include "waveform/waveformimage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/waveformconfiguration.h"
+#include "waveform/waveformconfiguration.h"
 
 #include <QImage>
 

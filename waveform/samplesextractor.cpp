@@ -1,8 +1,8 @@
-#include "views/samplesextractor.h"
+#include "waveform/samplesextractor.h"
 
 #include "media/trackinfo.h"
 #include "media/audiodecoder.h"
-#include "views/levelreducer.h"
+#include "waveform/levelreducer.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "views/samplesextractor.h"
+#include "waveform/samplesextractor.h"
 
 #include "tests/support/testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "views/levelreducer.h"
+#include "waveform/levelreducer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "views/waveformimage.h"
+#include "waveform/waveformimage.h"
 
-#include "views/samplesextractor.h"
+#include "waveform/samplesextractor.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/samplesextractorerror.h"
+#include "waveform/samplesextractorerror.h"
 
 #include <QString>
 
