@@ -5,7 +5,7 @@
 namespace listra {
 
 class NotifierView;
-class PlayerManagerAV;
+class PlayerManager;
 class Playlist;
 class RestTimer;
 
@@ -15,7 +15,7 @@ class TransportDelegate {
 public:
     virtual ~TransportDelegate() = default;
 
-    [[nodiscard]] virtual PlayerManagerAV &player() = 0;
+    [[nodiscard]] virtual PlayerManager &player() = 0;
     [[nodiscard]] virtual Playlist &playlist() = 0;
 
     // The main volume, 0 to 1. setVolume only stores; applyVolume clamps it and hands it to the

@@ -6,7 +6,7 @@
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "playback/audioplayer.h"
-#include "playback/playermanagerav.h"
+#include "playback/playermanager.h"
 #include "playback/resttimer.h"
 #include "views/tintedbutton.h"
 
@@ -186,7 +186,7 @@ void TransportViewController::flash(const QString &imageName)
 
 void TransportViewController::stepTime(double seconds)
 {
-    PlayerManagerAV &player = _delegate->player();
+    PlayerManager &player = _delegate->player();
     player.setTime(player.time() + seconds);
 }
 
@@ -245,7 +245,7 @@ void TransportViewController::playPressed()
     flash(QStringLiteral("playNotifier"));
     _delegate->restTimer().disarm();
     _delegate->collapseFilesView();
-    PlayerManagerAV &player = _delegate->player();
+    PlayerManager &player = _delegate->player();
     // Pressing play near the end of a file that is playing finishes it, which moves on to the
     // next entry. The player keeps the position just short of the end.
     if (player.isPlaying() && player.duration() - player.time() < finishThresholdSeconds)
@@ -270,7 +270,7 @@ void TransportViewController::resetPressed()
     const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
     if (!entry)
         return;
-    PlayerManagerAV &player = _delegate->player();
+    PlayerManager &player = _delegate->player();
     player.setTime(zeroAtOrBefore(entry->zeros(), player.time() - resetGraceSeconds));
 }
 

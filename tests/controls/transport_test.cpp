@@ -32,7 +32,7 @@ public:
     }
     ~RecordingDelegate() override { timer.disarm(); }
 
-    PlayerManagerAV &player() override { return av; }
+    PlayerManager &player() override { return av; }
     Playlist &playlist() override { return session; }
     float volume() const override { return _volume; }
     void setVolume(float volume) override { _volume = volume; }
