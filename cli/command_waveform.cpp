@@ -1,10 +1,7 @@
 #include "cli/clicommand.h"
 
 #include "waveform/samplesextractor.h"
-#include "waveform/waveformconfiguration.h"
-#include "waveform/waveformimage.h"
-
-#include <QImage>
+#include "waveform/waveformpngwriter.h"
 
 #include <cmath>
 
@@ -72,10 +69,10 @@ int runWaveform(const QStringList &arguments)
     printOut(json);
 
     if (!pngPath.isEmpty()) {
-        const auto configuration = WaveformConfiguration::mainWindow(QSizeF(points, height));
-        const auto image = waveformImage(result->levels, result->sampleMax, configuration);
-        if (!image || !image->save(pngPath, "PNG")) {
-            printError(QStringLiteral("cannot write %1").arg(pngPath));
+        if (const Status written = writeWaveformPng(result->levels, result->sampleMax, SamplesExtractor::noiseFloor(),
+                                                                points, height, pngPath);
+            !written) {
+            printError(written.errorMessage());
             return ExitFailure;
         }
     }

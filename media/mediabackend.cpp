@@ -1,10 +1,11 @@
 #include "media/mediabackend.h"
 
+#include "common/programmodule.h"
+
 #include <dlfcn.h>
 
 #include <filesystem>
 #include <mutex>
-#include <system_error>
 
 namespace listra::media {
 
@@ -15,24 +16,10 @@ struct Loaded {
     QString error;
 };
 
-// Installed programs find the module beside them under lib/; programs in the build tree use
-// the one that was built with them.
-std::filesystem::path modulePath()
-{
-    std::error_code ignored;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    if (!exe.empty()) {
-        const std::filesystem::path installed =
-            exe.parent_path().parent_path() / LISTRA_MEDIA_MODULE_RELATIVE_DIR / LISTRA_MEDIA_MODULE_NAME;
-        if (std::filesystem::exists(installed, ignored))
-            return installed;
-    }
-    return std::filesystem::path(LISTRA_MEDIA_MODULE_BUILD_PATH);
-}
-
 Loaded load()
 {
-    const std::filesystem::path path = modulePath();
+    const std::filesystem::path path = programModulePath(LISTRA_MEDIA_MODULE_RELATIVE_DIR, LISTRA_MEDIA_MODULE_NAME,
+                                                         LISTRA_MEDIA_MODULE_BUILD_PATH);
     void *handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle)
         return {nullptr, QStringLiteral("the audio decoding module could not be loaded: %1")
