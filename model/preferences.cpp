@@ -17,9 +17,20 @@ double Preferences::timerDurationMinutes() const
     return std::max(1.0, QSettings().value(timerDurationKey, 0.0).toDouble());
 }
 
+void Preferences::setTimerDurationMinutes(double minutes)
+{
+    QSettings().setValue(timerDurationKey, minutes);
+}
+
 float Preferences::restSoundAttenuation() const
 {
     return QSettings().value(restSoundAttenuationKey, 0.0f).toFloat();
+}
+
+void Preferences::setRestSoundAttenuation(float attenuation)
+{
+    // As a double, so that the settings file keeps a plain number.
+    QSettings().setValue(restSoundAttenuationKey, double(attenuation));
 }
 
 std::optional<QString> Preferences::directoryPrefix() const
@@ -35,6 +46,12 @@ void Preferences::setDirectoryPrefix(const QString &prefix)
 {
     QSettings().setValue(directoryPrefixKey, prefix);
     _defaultPrefix = std::optional<QString>(prefix);
+}
+
+void Preferences::removeDirectoryPrefix()
+{
+    QSettings().remove(directoryPrefixKey);
+    _defaultPrefix = std::optional<QString>(std::nullopt);
 }
 
 QString Preferences::directoryPrefixInForce() const

@@ -18,10 +18,13 @@ public:
     const QString timerDurationKey = QStringLiteral("timerDuration");
 
     [[nodiscard]] double timerDurationMinutes() const;     // max(1, stored)
+    void setTimerDurationMinutes(double minutes);          // stored as given, not rounded
     [[nodiscard]] float restSoundAttenuation() const;      // stored, 0 when unset
+    void setRestSoundAttenuation(float attenuation);
     // The user default, read once and then kept: folder texts of table cells ask for it.
     [[nodiscard]] std::optional<QString> directoryPrefix() const;
     void setDirectoryPrefix(const QString &prefix);
+    void removeDirectoryPrefix();
 
     // The directory prefix of the session the application has open (none when the session has
     // none of its own); entries' folder texts use it before the user default.
