@@ -1,8 +1,7 @@
 #include "playback/resttimer.h"
 
+#include "model/preferences.h"
 #include "playback/soundeffect.h"
-
-#include <QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +67,7 @@ RestTimer::~RestTimer() = default;
 
 double RestTimer::durationMinutes()
 {
-    const double stored = QSettings(QStringLiteral("org.listra"), QStringLiteral("Listra"))
-                              .value(QStringLiteral("timerDuration"), 0.0)
-                              .toDouble();
-    return std::max(1.0, stored);
+    return Preferences::shared().timerDurationMinutes();
 }
 
 void RestTimer::arm()

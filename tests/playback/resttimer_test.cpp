@@ -38,7 +38,7 @@ TEST(SoundEffectTest, TheBellComesFromTheResourcesAndRings)
 
 class RestTimerTest : public ::testing::Test {
 protected:
-    QSettings settings{QStringLiteral("org.listra"), QStringLiteral("Listra")};
+    QSettings settings;
     QVariant saved = settings.value(QStringLiteral("timerDuration"));
     void TearDown() override
     {
