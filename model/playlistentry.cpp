@@ -247,4 +247,14 @@ void PlaylistEntry::setCheckmarked(bool value)
         _playedSinceHistory = false;
 }
 
+void PlaylistEntry::attachDocument(const QUrl &url)
+{
+    _sideDocuments.append(SideDocument::attaching(url));
+}
+
+qsizetype PlaylistEntry::detachDocuments(const QUrl &url)
+{
+    return _sideDocuments.removeIf([&url](const SideDocument &document) { return document.url == url; });
+}
+
 } // namespace listra

@@ -107,6 +107,11 @@ public:
     void undoRecentPlay(const ReferenceDate &now);
     void setCheckmarked(bool value);
 
+    // Documents: one more for the file (the same file may be attached twice), tagged with its
+    // extension; detaching takes every document of the file and says how many there were.
+    void attachDocument(const QUrl &url);
+    qsizetype detachDocuments(const QUrl &url);
+
     // Bumped on every change of any entry's URL, so caches keyed on names can tell.
     [[nodiscard]] static quint64 urlChangeCount();
 
