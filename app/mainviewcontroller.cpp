@@ -14,15 +14,20 @@
 #include "waveform/waveformloader.h"
 #include "waveform/waveformview.h"
 
+#include <QAction>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace listra {
 
@@ -87,10 +92,26 @@ void MainViewController::buildLayout()
     centre->addWidget(_waveformView, 2);
 
     _sideStack = new QWidget(_displayPanel);
+    _sideStack->setObjectName(QStringLiteral("sideStack"));
     auto *sideRow = new QHBoxLayout(_sideStack);
     sideRow->setContentsMargins(0, 0, 0, 0);
+    _sideStackAddButton = new QToolButton(_sideStack);
+    _sideStackAddButton->setObjectName(QStringLiteral("sideStackAddButton"));
+    _sideStackAddButton->setText(QStringLiteral("+"));
+    QFont plusFont = _sideStackAddButton->font();
+    plusFont.setPixelSize(24);
+    _sideStackAddButton->setFont(plusFont);
+    _sideStackAddButton->setAutoRaise(true);
+    _sideStackAddButton->setFocusPolicy(Qt::NoFocus);
+    _sideStackAddButton->setToolTip(tr("Add an associated document"));
+    _sideStackAddButton->setAccessibleName(_sideStackAddButton->toolTip());
+    connect(_sideStackAddButton, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, &MainViewController::sideStackAddButtonPressed, Qt::QueuedConnection);
+    });
+    sideRow->addWidget(_sideStackAddButton);
     sideRow->addStretch(1);
     centre->addWidget(_sideStack);
+    rebuildSideStack(nullptr);
 
     panel->addLayout(centre, 1);
     _info = new InfoViewController(_displayPanel);
@@ -194,9 +215,58 @@ void MainViewController::showEntry(const PlaylistEntryPtr &entry)
     _timeSlider->setEntry(entry);
 }
 
-void MainViewController::rebuildSideStack(const PlaylistEntryPtr &)
+void MainViewController::rebuildSideStack(const PlaylistEntryPtr &entry)
 {
-    // The row of attached documents stays empty: no document commands are offered.
+    auto *row = static_cast<QHBoxLayout *>(_sideStack->layout());
+    for (QPushButton *button : std::exchange(_sideDocumentButtons, {})) {
+        row->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
+    // Documents attach to an entry; without one there is nothing to attach them to.
+    _sideStackAddButton->setEnabled(entry != nullptr);
+    if (!entry)
+        return;
+    for (const SideDocument &document : entry->sideDocuments()) {
+        QPushButton *button = makeSideDocumentButton(document);
+        // After the add button and the buttons before it, before the stretch.
+        row->insertWidget(int(_sideDocumentButtons.size()) + 1, button);
+        _sideDocumentButtons.append(button);
+    }
+}
+
+QPushButton *MainViewController::makeSideDocumentButton(const SideDocument &document)
+{
+    auto *button = new QPushButton(_sideStack);
+    button->setObjectName(QStringLiteral("sideDocumentButton"));
+    button->setText(document.tag);
+    // A document without an extension has no title; the button must still be there to click.
+    if (document.tag.isEmpty())
+        button->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    button->setToolTip(document.url.fileName());
+    button->setAccessibleName(document.url.fileName());
+    button->setFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QPushButton::clicked, this, [this, document] {
+        const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+        QMetaObject::invokeMethod(
+            this, [this, document, modifiers] { emit sideDocumentClicked(document, modifiers); }, Qt::QueuedConnection);
+    });
+    // Alt+click moves the window on many desktops: the menu offers the same removal.
+    button->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *open = new QAction(tr("Open"), button);
+    connect(open, &QAction::triggered, this, [this, document] {
+        QMetaObject::invokeMethod(
+            this, [this, document] { emit sideDocumentOpenRequested(document); }, Qt::QueuedConnection);
+    });
+    auto *remove = new QAction(tr("Remove"), button);
+    remove->setObjectName(QStringLiteral("removeSideDocumentAction"));
+    connect(remove, &QAction::triggered, this, [this, url = document.url] {
+        QMetaObject::invokeMethod(
+            this, [this, url] { emit sideDocumentRemoveRequested(url); }, Qt::QueuedConnection);
+    });
+    button->addActions({open, remove});
+    return button;
 }
 
 void MainViewController::showWaveformOf(const PlaylistEntryPtr &loaded)

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "app/listeningdisplay.h"
+#include "model/sidedocument.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
 
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTimer;
 class QToolButton;
 
@@ -48,6 +51,12 @@ public:
     NotifierView *notifierView() override { return _notifierView; }
     RestTimer &restTimer() override;
 
+    // The row of the entry's documents (null: none): the add button, then one button per
+    // document titled with its tag.
+    void rebuildSideStack(const PlaylistEntryPtr &entry);
+    [[nodiscard]] QToolButton *sideStackAddButton() const { return _sideStackAddButton; }
+    [[nodiscard]] const QList<QPushButton *> &sideDocumentButtons() const { return _sideDocumentButtons; }
+
     void adaptToSize();
     void expandFilesView();
     void expandPressed();
@@ -69,6 +78,12 @@ public slots:
 
 signals:
     void filesViewExpandedChanged(bool expanded);
+    // What the user asked of the document row. They arrive from the event loop, never from
+    // inside a button's own click or menu, so that the row may be rebuilt under them.
+    void sideStackAddButtonPressed();
+    void sideDocumentClicked(const SideDocument &document, Qt::KeyboardModifiers modifiers);
+    void sideDocumentOpenRequested(const SideDocument &document);
+    void sideDocumentRemoveRequested(const QUrl &url);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -78,7 +93,7 @@ private:
     void buildLayout();
     void fitDigitFonts();
     void refreshWaveform();
-    void rebuildSideStack(const PlaylistEntryPtr &entry);
+    [[nodiscard]] QPushButton *makeSideDocumentButton(const SideDocument &document);
 
     PlaylistTableController *_table = nullptr;
     NoteEntryController *_noteEntry = nullptr;
@@ -98,6 +113,8 @@ private:
     WaveformLoader *_waveformLoader = nullptr;
     NotifierView *_notifierView = nullptr;
     QWidget *_sideStack = nullptr;
+    QToolButton *_sideStackAddButton = nullptr;
+    QList<QPushButton *> _sideDocumentButtons;
     QWidget *_displayPanel = nullptr;
     QWidget *_filesView = nullptr;
     QHBoxLayout *_filesHeader = nullptr;

@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/aboutwindow.h"
 #include "app/environment.h"
 #include "app/gamecontrollerset.h"
 #include "app/listeningcoordinator.h"
@@ -8,10 +9,16 @@
 #include "app/noteentrycontroller.h"
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
-#include "app/sessioncontroller.h"
-#include "app/windowprompter.h"
+#include "app/preferencessheet.h"
 #include "app/recentsessions.h"
+#include "app/sessioncontroller.h"
+#include "app/sessionpropertiessheet.h"
+#include "app/sidedocumentcontroller.h"
+#include "app/windowprompter.h"
 #include "common/resourceloader.h"
+#include "controls/commandbar.h"
+#include "controls/filterfield.h"
+#include "controls/pointerhider.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopdonotdisturb.h"
@@ -27,8 +34,8 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
 #include <QThreadPool>
@@ -43,6 +50,7 @@ namespace listra {
 
 namespace {
 const QString geometryKey = QStringLiteral("mainWindowGeometry");
+const QString commandBarKey = QStringLiteral("showCommandBar");
 }
 
 MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
@@ -51,7 +59,8 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
       _editor(new PlaylistEditor(*_session, *_listening, this)),
       _table(new PlaylistTableController(*_editor, *_view->tableView(), this)),
       _noteEntry(new NoteEntryController(*_view->noteTextField(), *_view->transportViewController(), *_view, this)),
-      _sleep(new SleepMonitor(this))
+      _sideDocuments(new SideDocumentController(*_session, this)), _sleep(new SleepMonitor(this)),
+      _pointerHider(new PointerHider(*this, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
     loadApplicationResources();
@@ -59,6 +68,7 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     setCentralWidget(_view);
     assembleParts(desktop);
     buildMenus();
+    buildCommandBar();
     connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
         RecentSessions::add(path);
     });
@@ -89,6 +99,17 @@ void MainWindow::assembleParts(DesktopServices desktop)
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
 
+    connect(_view, &MainViewController::sideStackAddButtonPressed, _sideDocuments,
+            &SideDocumentController::sideStackAddButtonPressed);
+    connect(_view, &MainViewController::sideDocumentClicked, _sideDocuments, &SideDocumentController::buttonClicked);
+    connect(_view, &MainViewController::sideDocumentOpenRequested, _sideDocuments,
+            &SideDocumentController::openSideDocument);
+    connect(_view, &MainViewController::sideDocumentRemoveRequested, _sideDocuments,
+            &SideDocumentController::removeSideDocument);
+    connect(_sideDocuments, &SideDocumentController::sideDocumentsChanged, _view, [this](const PlaylistEntryPtr &entry) {
+        if (entry == _session->playlist().currentEntry())
+            _view->rebuildSideStack(entry);
+    });
     attachDesktop(desktop);
 
     _listening->updateDisplay();
@@ -163,6 +184,7 @@ void MainWindow::setPrompter(Prompter *prompter)
     _session->setPrompter(prompter);
     _editor->setPrompter(prompter);
     _noteEntry->setPrompter(prompter);
+    _sideDocuments->setPrompter(prompter);
 }
 
 void MainWindow::restoreLastSession()
@@ -232,9 +254,22 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("closeSessionAction"), tr("&Close Session"), {QKeySequence(Qt::CTRL | Qt::Key_W)},
                [session] { session->fileCloseAction(); });
     file->addSeparator();
+    addCommand(file, QStringLiteral("sessionPropertiesAction"), tr("Session &Properties…"),
+               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}, [this] { showSessionProperties(); });
+    file->addSeparator();
     QAction *quit = addCommand(file, QStringLiteral("quitAction"), tr("&Quit"), {QKeySequence(Qt::CTRL | Qt::Key_Q)},
                                [this] { close(); });
     quit->setMenuRole(QAction::QuitRole);
+
+    QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    addCommand(edit, QStringLiteral("filterAction"), tr("&Filter Titles"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+               [this] { _commandBar->focusFilterField(); });
+    edit->addSeparator();
+    QAction *preferences = addCommand(edit, QStringLiteral("preferencesAction"), tr("&Preferences…"),
+                                      {QKeySequence(Qt::CTRL | Qt::Key_Comma)}, [this] { showPreferences(); });
+    preferences->setMenuRole(QAction::PreferencesRole);
+
+    _viewMenu = menuBar()->addMenu(tr("&View"));
 
     QMenu *playback = menuBar()->addMenu(tr("&Playback"));
     addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
@@ -288,12 +323,71 @@ void MainWindow::buildMenus()
     QMenu *help = menuBar()->addMenu(tr("&Help"));
     addCommand(help, QStringLiteral("showLogAction"), tr("Show &Log"), {QKeySequence(Qt::CTRL | Qt::Key_L)},
                [this] { showLog(); });
-    QAction *about = addCommand(help, QStringLiteral("aboutAction"), tr("&About Listra"), {}, [this] {
-        QMessageBox::about(this, tr("About Listra"),
-                           tr("<h3>Listra %1</h3><p>An audio player for focused, repeated listening.</p>")
-                               .arg(Environment::version()));
-    });
+    QAction *about = addCommand(help, QStringLiteral("aboutAction"), tr("&About Listra"), {}, [this] { showAbout(); });
     about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::buildCommandBar()
+{
+    TransportViewController *transport = _view->transportViewController();
+    QList<QAction *> commands;
+    for (TransportCommand command : {TransportCommand::back1, TransportCommand::reset, TransportCommand::fwd1,
+                                     TransportCommand::play, TransportCommand::pause, TransportCommand::preview,
+                                     TransportCommand::zero})
+        commands.append(transport->action(command));
+    _commandBar = new CommandBar(commands, this);
+    addToolBar(Qt::TopToolBarArea, _commandBar);
+    _commandBar->setVisible(QSettings().value(commandBarKey, true).toBool());
+    QAction *show = _commandBar->toggleViewAction();
+    _viewMenu->addAction(show);
+    connect(show, &QAction::triggered, this, [this](bool shown) {
+        QSettings().setValue(commandBarKey, shown);
+        // The list is never narrowed by a filter the window does not show.
+        if (!shown)
+            _commandBar->filterField()->clear();
+    });
+    connect(_commandBar, &CommandBar::filterChanged, this, &MainWindow::filterChanged);
+    connect(_commandBar, &CommandBar::keysReturned, _view, [this] { _view->setFocus(Qt::OtherFocusReason); });
+    // Another session brings its own filter (none, when it was just opened).
+    connect(_session, &SessionController::playlistReplaced, this, [this] {
+        const QSignalBlocker quiet(_commandBar->filterField());
+        _commandBar->filterField()->setText(_session->playlist().filterText());
+    });
+}
+
+void MainWindow::filterChanged(const QString &text)
+{
+    // Selected rows are kept by number across a refresh; under another filter those numbers
+    // name other entries, which would then look current or play next.
+    _table->clearSelection();
+    _session->playlist().setFilterText(text);
+    _table->refreshTable();
+}
+
+void MainWindow::showPreferences()
+{
+    auto *sheet = new PreferencesSheet(*_prompter, this);
+    connect(sheet, &PreferencesSheet::directoryPrefixChanged, this, &MainWindow::refreshFolderTexts);
+    sheet->open();
+}
+
+void MainWindow::showSessionProperties()
+{
+    auto *sheet = new SessionPropertiesSheet(*_session, *_prompter, this);
+    connect(sheet, &SessionPropertiesSheet::tableSettingsChanged, this, &MainWindow::refreshFolderTexts);
+    sheet->open();
+}
+
+void MainWindow::refreshFolderTexts()
+{
+    _table->refreshTable();
+    // The note field shows the folder while there is no note.
+    _listening->updateDisplay();
+}
+
+void MainWindow::showAbout()
+{
+    (new AboutWindow(this))->open();
 }
 
 void MainWindow::rebuildRecentMenu()

@@ -9,6 +9,7 @@ class QMenu;
 
 namespace listra {
 
+class CommandBar;
 class DesktopDoNotDisturb;
 class GameControllerInput;
 class GameControllerSet;
@@ -19,9 +20,11 @@ class MprisService;
 class NoteEntryController;
 class PlaylistEditor;
 class PlaylistTableController;
+class PointerHider;
 class Prompter;
 class PulseSystemVolume;
 class SessionController;
+class SideDocumentController;
 class SleepMonitor;
 class WindowPrompter;
 
@@ -51,6 +54,9 @@ public:
     [[nodiscard]] PlaylistEditor &editor() { return *_editor; }
     [[nodiscard]] PlaylistTableController &table() { return *_table; }
     [[nodiscard]] NoteEntryController &noteEntry() { return *_noteEntry; }
+    [[nodiscard]] SideDocumentController &sideDocuments() { return *_sideDocuments; }
+    [[nodiscard]] CommandBar &commandBar() { return *_commandBar; }
+    [[nodiscard]] PointerHider &pointerHider() { return *_pointerHider; }
 
     // Where questions and messages go: the window's own dialogs unless another prompter (a
     // scripted run's) is set; not owned.
@@ -84,6 +90,13 @@ private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QList<QKeySequence> &keys,
                         std::function<void()> run);
     void buildMenus();
+    void buildCommandBar();
+    void filterChanged(const QString &text);
+    void showPreferences();
+    void showSessionProperties();
+    // The table's folder and age texts and the note field follow a changed prefix or unit.
+    void refreshFolderTexts();
+    void showAbout();
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void numberWindowMenu();
@@ -98,6 +111,7 @@ private:
     PlaylistEditor *_editor;
     PlaylistTableController *_table;
     NoteEntryController *_noteEntry;
+    SideDocumentController *_sideDocuments;
     SleepMonitor *_sleep;
     std::unique_ptr<PulseSystemVolume> _systemVolume;
     std::unique_ptr<DesktopDoNotDisturb> _doNotDisturb;
@@ -108,8 +122,11 @@ private:
     std::function<void(const QStringList &)> _openFiles;
     bool _shownOnce = false;
     bool _desktopStarted = false;
+    CommandBar *_commandBar = nullptr;
+    PointerHider *_pointerHider;
     QMenu *_recentMenu = nullptr;
     QMenu *_windowMenu = nullptr;
+    QMenu *_viewMenu = nullptr;
     bool _closeApproved = false;
     bool _closing = false;
     std::function<void()> _quit;

@@ -18,10 +18,13 @@ struct FileChoice {
     Mode mode = Mode::OpenFile;
     QString objectName; // how scripted runs find the dialog
     QString title;
+    QString acceptLabel; // empty: the dialog's own ("Open", "Save", "Choose")
     QString folder;
     QStringList nameFilters;
     QString defaultSuffix;
     QString suggestedName;
+    // The window the dialog sits on (a sheet that asks for a folder); null: the main window.
+    QWidget *parent = nullptr;
 };
 
 // Every question and message of the window goes through here: the window's own dialogs for a

@@ -4,8 +4,10 @@
 
 namespace listra {
 
-bool ScriptedPrompter::confirm(const QString &, const QString &, const QString &)
+bool ScriptedPrompter::confirm(const QString &message, const QString &, const QString &confirmTitle)
 {
+    _lastQuestion = message;
+    _lastConfirmTitle = confirmTitle;
     return _confirmationAnswer;
 }
 

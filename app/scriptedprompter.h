@@ -13,6 +13,9 @@ public:
 
     void setConfirmationAnswer(bool answer) { _confirmationAnswer = answer; }
     void setQuitChoice(QuitChoice choice) { _quitChoice = choice; }
+    // The message and confirmation button of the last question asked.
+    [[nodiscard]] const QString &lastQuestion() const { return _lastQuestion; }
+    [[nodiscard]] const QString &lastConfirmTitle() const { return _lastConfirmTitle; }
 
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
@@ -23,6 +26,8 @@ protected:
 
 private:
     bool _confirmationAnswer = true;
+    QString _lastQuestion;
+    QString _lastConfirmTitle;
     QuitChoice _quitChoice = QuitChoice::Cancel;
 };
 

@@ -23,7 +23,11 @@ QString sessionFolder()
 
 } // namespace
 
-SessionController::SessionController(QObject *parent) : QObject(parent) {}
+SessionController::SessionController(QObject *parent) : QObject(parent)
+{
+    // The folder texts follow this controller's session, which has no prefix of its own yet.
+    Preferences::shared().setSessionDirectoryPrefix(std::nullopt);
+}
 
 SessionController::~SessionController() = default;
 
@@ -136,6 +140,13 @@ void SessionController::setPlaylist(PlaylistPtr playlist)
     _playlist = std::move(playlist);
     Preferences::shared().setSessionDirectoryPrefix(_playlist->ownDirectoryPrefix());
     _listening->sessionReplaced();
+    emit playlistReplaced();
+}
+
+void SessionController::setSessionDirectoryPrefix(std::optional<QString> prefix)
+{
+    _playlist->setOwnDirectoryPrefix(prefix);
+    Preferences::shared().setSessionDirectoryPrefix(std::move(prefix));
 }
 
 void SessionController::setSessionURL(std::optional<QUrl> url)

@@ -37,6 +37,9 @@ public:
     [[nodiscard]] Playlist &playlist() const { return *_playlist; }
     [[nodiscard]] const PlaylistPtr &playlistPtr() const { return _playlist; }
     [[nodiscard]] const std::optional<QUrl> &sessionURL() const { return _sessionURL; }
+    // The session's own folder prefix (none: the user default is in force); every folder text
+    // follows it.
+    void setSessionDirectoryPrefix(std::optional<QString> prefix);
 
     // Writes the state file: the session, the current entry and the position.
     void saveState();
@@ -72,6 +75,8 @@ signals:
     void sessionFileUsed(const QString &path);
     // The session now has another file, or none (the window's title).
     void sessionURLChanged();
+    // Another playlist object is the session now (its filter text is its own).
+    void playlistReplaced();
 
 private:
     // Saves the session file; on failure tells the user and keeps `dirty`.

@@ -63,7 +63,7 @@ Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, con
 
 void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen)
 {
-    auto *dialog = new QFileDialog(&_window, choice.title, choice.folder);
+    auto *dialog = new QFileDialog(choice.parent ? choice.parent : &_window, choice.title, choice.folder);
     dialog->setObjectName(choice.objectName);
     switch (choice.mode) {
     case FileChoice::Mode::OpenFile:
@@ -83,6 +83,8 @@ void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(co
     }
     if (!choice.nameFilters.isEmpty())
         dialog->setNameFilters(choice.nameFilters);
+    if (!choice.acceptLabel.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, choice.acceptLabel);
     if (!choice.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(choice.defaultSuffix);
     dialog->setOption(QFileDialog::DontUseNativeDialog, !nativeFileDialogs());

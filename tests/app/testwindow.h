@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
 
@@ -71,6 +73,23 @@ struct Window {
     QString currentTitle()
     {
         return playlist().currentEntry() ? playlist().currentEntry()->title() : QString();
+    }
+    // Answers the file dialog with that object name, once it is open, with the given files (at
+    // least one), typed into the dialog's own field as a user does (several of them quoted).
+    bool answerFileDialog(const QString &objectName, const QStringList &paths)
+    {
+        auto *dialog = window.findChild<QFileDialog *>(objectName);
+        auto *names = dialog && dialog->isVisible() ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+                                                    : nullptr;
+        if (!names)
+            return false;
+        dialog->setDirectory(QFileInfo(paths.constFirst()).absolutePath());
+        QStringList typed;
+        for (const QString &path : paths)
+            typed << (paths.size() == 1 ? QFileInfo(path).fileName() : QStringLiteral("\"%1\"").arg(QFileInfo(path).fileName()));
+        names->setText(typed.join(QLatin1Char(' ')));
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
     }
     // Answers the save panel that is open with the given file.
     bool saveAs(const QString &path)

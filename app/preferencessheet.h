@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QSlider;
+
+namespace listra {
+
+class FolderPrefixField;
+class Prompter;
+class SoundEffect;
+
+// Edit ▸ Preferences: the length of a rest break, the volume of the bell that ends it, and the
+// default folder prefix that the file list leaves out of folder paths. Every change is stored
+// at once; there is nothing to confirm or cancel.
+class PreferencesSheet final : public QDialog {
+    Q_OBJECT
+public:
+    // The timer slider moves in seconds; its ticks and its text are whole minutes.
+    static constexpr int timerStepsPerMinute = 60;
+    static constexpr int volumeSteps = 1000;
+
+    PreferencesSheet(Prompter &prompter, QWidget *parent);
+    ~PreferencesSheet() override;
+
+    [[nodiscard]] QSlider *timerDurationSlider() const { return _timerDurationSlider; }
+    [[nodiscard]] QSlider *restSoundVolumeSlider() const { return _restSoundVolumeSlider; }
+    [[nodiscard]] QLabel *timerDurationText() const { return _timerDurationText; }
+    [[nodiscard]] QLineEdit *directoryPrefixText() const;
+    // The bell rung to let the user hear a new volume.
+    [[nodiscard]] SoundEffect *restSound() const { return _restSound.get(); }
+
+signals:
+    // The default folder prefix changed: the folder texts shown are out of date.
+    void directoryPrefixChanged();
+
+private:
+    void timerDurationChanged();
+    void restSoundVolumeChanged();
+    void updateTimerText();
+    void showPrefix();
+
+    std::unique_ptr<SoundEffect> _restSound;
+    QSlider *_timerDurationSlider;
+    QSlider *_restSoundVolumeSlider;
+    QLabel *_timerDurationText;
+    FolderPrefixField *_directoryPrefix;
+};
+
+} // namespace listra

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/playlistentry.h"
+#include "model/sidedocument.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+namespace listra {
+
+class Prompter;
+class SessionController;
+
+// The documents attached to the current entry: attaching them through a file dialog, detaching
+// one after asking, and opening one: a PDF in a window of Listra's own, any other file in the
+// application the desktop chose for it.
+class SideDocumentController final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(SideDocumentController)
+public:
+    explicit SideDocumentController(SessionController &session, QObject *parent = nullptr);
+    ~SideDocumentController() override;
+
+    // Not owned; set once while the window is put together.
+    void setPrompter(Prompter *prompter) { _prompter = prompter; }
+
+    // The add button: asks for documents and attaches them to the entry that was current when
+    // the button was pressed.
+    void sideStackAddButtonPressed();
+    // Attaches a document to the current entry (none: nothing happens); a session that has a
+    // file is saved at once, an untitled one is only marked changed.
+    void addSideDocument(const QUrl &url);
+    // Asks, then detaches every document of the current entry that names this file.
+    void removeSideDocument(const QUrl &url);
+    // A document's button: with Alt held it offers to detach the document, otherwise it opens.
+    void buttonClicked(const SideDocument &document, Qt::KeyboardModifiers modifiers);
+    // A document tagged exactly "pdf" opens in a PDF window, anything else on the desktop.
+    void openSideDocument(const SideDocument &document);
+
+signals:
+    // The entry's documents changed: its row of buttons is out of date.
+    void sideDocumentsChanged(const PlaylistEntryPtr &entry);
+
+private:
+    void attach(const PlaylistEntryPtr &entry, const QList<QUrl> &urls);
+
+    SessionController &_session;
+    Prompter *_prompter = nullptr;
+};
+
+} // namespace listra
