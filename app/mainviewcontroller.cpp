@@ -98,9 +98,8 @@ void MainViewController::buildLayout()
     _sideStackAddButton = new QToolButton(_sideStack);
     _sideStackAddButton->setObjectName(QStringLiteral("sideStackAddButton"));
     _sideStackAddButton->setText(QStringLiteral("+"));
-    QFont plusFont = _sideStackAddButton->font();
-    plusFont.setPixelSize(24);
-    _sideStackAddButton->setFont(plusFont);
+    // The entry name's font, already loaded: a font of its own would cost the window's start.
+    _sideStackAddButton->setFont(_entryName->font());
     _sideStackAddButton->setAutoRaise(true);
     _sideStackAddButton->setFocusPolicy(Qt::NoFocus);
     _sideStackAddButton->setToolTip(tr("Add an associated document"));
