@@ -5,7 +5,6 @@
 #include "app/playlisttablecontroller.h"
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
-#include "model/appstate.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -35,9 +34,7 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
+        test::startWithoutStateOrSettings();
     }
     static void addLessons(Window &w)
     {

@@ -7,7 +7,6 @@
 #include "app/playlisttablemodel.h"
 #include "app/preferencessheet.h"
 #include "app/sessionpropertiessheet.h"
-#include "model/appstate.h"
 #include "model/preferences.h"
 #include "playback/audioplayer.h"
 #include "playback/resttimer.h"
@@ -45,10 +44,8 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
+        test::startWithoutStateOrSettings();
         Preferences::shared().removeDirectoryPrefix();
-        QApplication::setQuitOnLastWindowClosed(false);
         w = std::make_unique<Window>();
         w->window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("Course/Unit 1/Lesson 1.mp3"))});
         ASSERT_TRUE(test::waitUntil([&] { return w->playlist().currentEntry() != nullptr; }));

@@ -4,7 +4,6 @@
 
 #include "app/playlisteditor.h"
 #include "app/sidedocumentcontroller.h"
-#include "model/appstate.h"
 #include "model/playlist.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
@@ -81,9 +80,7 @@ protected:
 
     void SetUp() override
     {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
+        test::startWithoutStateOrSettings();
         w = std::make_unique<Window>();
         w->window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("Lesson 1.mp3")),
                                               QUrl::fromLocalFile(media->filePath("Lesson 2.mp3"))});

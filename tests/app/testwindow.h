@@ -10,14 +10,17 @@
 #include "app/playlisttableview.h"
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
+#include "model/appstate.h"
 #include "model/playlist.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QItemSelectionModel>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +40,15 @@ inline const bool homeIsPrivate = [] {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
     return true;
 }();
+
+// What a window test starts from: no state file, no settings, and a test program that a window
+// closing does not end.
+inline void startWithoutStateOrSettings()
+{
+    QFile::remove(stateFileLocation());
+    QSettings().clear();
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 // One window with its delegate, as the program makes them.
 struct Window {
