@@ -14,10 +14,13 @@ bool InterceptingTextField::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Ctrl combinations (save, quit, …) still reach the window; everything else is text.
-        // While the field only shows the folder there is nothing to type, and the keys stay
-        // the window's.
-        if (!isReadOnly() && !(key->modifiers() & Qt::ControlModifier)) {
-            event->accept();
+        if (!(key->modifiers() & Qt::ControlModifier)) {
+            // While the field only shows the folder there is nothing to type or move through:
+            // the keys are the window's, arrows included, which a line edit would keep.
+            if (isReadOnly())
+                event->ignore();
+            else
+                event->accept();
             return true;
         }
     }

@@ -125,6 +125,7 @@ void MainViewController::buildLayout()
     _expandButton = new QToolButton(_filesView);
     _expandButton->setObjectName(QStringLiteral("expandButton"));
     _expandButton->setCheckable(true);
+    _expandButton->setFocusPolicy(Qt::NoFocus);
     _expandButton->setText(QStringLiteral("⤢"));
     _expandButton->setToolTip(tr("Let the file list cover the window"));
     connect(_expandButton, &QToolButton::clicked, this, &MainViewController::expandPressed);

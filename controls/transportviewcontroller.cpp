@@ -85,6 +85,10 @@ TransportViewController::TransportViewController(QWidget *parent)
     _volumeSlider = new QSlider(Qt::Horizontal, this);
     _volumeSlider->setRange(0, volumeSliderSteps);
     _volumeSlider->setToolTip(tr("Volume"));
+    // A clicked control must not keep the keyboard: the window's keys (Space, the arrows) act
+    // on the listening wherever the pointer was last.
+    for (QSlider *slider : {_rateSlider, _volumeSlider})
+        slider->setFocusPolicy(Qt::NoFocus);
     _rateText = new QLineEdit(QString::number(normalRate), this);
     _rateText->setReadOnly(true);
     _rateText->setAlignment(Qt::AlignCenter);

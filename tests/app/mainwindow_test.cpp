@@ -15,9 +15,12 @@
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "tests/app/testwindow.h"
+#include "views/timeslider.h"
+#include "waveform/waveformview.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -251,6 +254,55 @@ TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFin
     EXPECT_EQ(w.view().timeSinceZeroText()->text(), QStringLiteral("--:--"));
     w.run("back1Action");
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 5"));
+}
+
+TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
+{
+    // No note near the position: the note field shows the folder and has nothing to type.
+    QFile::remove(media->filePath("lessons/Lesson 1.txt"));
+    Window w;
+    addLessons(w);
+    QApplication::setActiveWindow(&w.window);
+    MainViewController &view = w.view();
+    TransportViewController *transport = view.transportViewController();
+    const auto centre = [](QWidget *widget) { return widget->rect().center(); };
+    const struct {
+        const char *what;
+        QWidget *widget;
+    } clicked[] = {
+        {"the play button", transport->button(TransportCommand::play)},
+        {"the pause button", transport->button(TransportCommand::pause)},
+        {"the preview button", transport->button(TransportCommand::preview)},
+        {"the volume slider", transport->volumeSlider()},
+        {"the rate slider", transport->rateSlider()},
+        {"the time slider", view.timeSlider()},
+        {"the waveform", view.waveformView()},
+        {"the entry's name", view.entryName()},
+        {"the note field showing the folder", view.noteTextField()},
+        {"the file list", view.tableView()->viewport()},
+    };
+    for (const auto &control : clicked) {
+        SCOPED_TRACE(control.what);
+        QWidget *widget = control.widget;
+        QPoint at = centre(widget);
+        if (widget == view.tableView()->viewport())
+            at = view.tableView()->visualRect(view.tableView()->model()->index(0, 1)).center();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        // Keys go where the keyboard is, as the user's do.
+        const auto press = [&](Qt::Key key) {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w.window;
+            QTest::keyClick(target, key);
+        };
+        const bool wasPlaying = w.player().isPlaying();
+        press(Qt::Key_Space);
+        EXPECT_NE(w.player().isPlaying(), wasPlaying);
+        if (w.player().isPlaying())
+            press(Qt::Key_Space);
+        ASSERT_FALSE(w.player().isPlaying());
+        w.player().setTime(3.0);
+        press(Qt::Key_Left);
+        EXPECT_NEAR(w.player().time(), 2.0, 1e-9);
+    }
 }
 
 TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
