@@ -27,28 +27,38 @@ PlaylistEntryCommands::~PlaylistEntryCommands() = default;
 
 void PlaylistEntryCommands::addActionsTo(QWidget &view)
 {
+    using Command = void (PlaylistEntryCommands::*)();
     const struct {
         QString title;
-        void (PlaylistEntryCommands::*command)();
-    } commands[] = {
-        {tr("Show in File Manager"), &PlaylistEntryCommands::entryViewInFinder},
-        {tr("File Moved\u2026"), &PlaylistEntryCommands::entryMoved},
-        {tr("Clear All"), &PlaylistEntryCommands::entryClearAll},
-        {tr("View Notes"), &PlaylistEntryCommands::entryViewNotes},
-        {tr("Clear Times"), &PlaylistEntryCommands::entryClearTimes},
-        {tr("Copy Titles"), &PlaylistEntryCommands::copyContextItems},
-        {tr("Copy Report"), &PlaylistEntryCommands::copyReport},
-        {tr("Clear Last Play"), &PlaylistEntryCommands::entryClearPlayed},
-        {tr("Clear Zeros"), &PlaylistEntryCommands::entryClearZeros},
+        Command command;
+    } groups[][4] = {
+        {{tr("Show in File Manager"), &PlaylistEntryCommands::entryViewInFinder},
+         {tr("Copy Titles"), &PlaylistEntryCommands::copyContextItems},
+         {tr("Copy Report"), &PlaylistEntryCommands::copyReport}},
+        {{tr("View Notes"), &PlaylistEntryCommands::entryViewNotes}},
+        {{tr("File Moved\u2026"), &PlaylistEntryCommands::entryMoved}},
+        // What cannot be undone comes last, away from the commands that only look.
+        {{tr("Clear Times"), &PlaylistEntryCommands::entryClearTimes},
+         {tr("Clear Zeros"), &PlaylistEntryCommands::entryClearZeros},
+         {tr("Clear Last Play"), &PlaylistEntryCommands::entryClearPlayed},
+         {tr("Clear All"), &PlaylistEntryCommands::entryClearAll}},
     };
-    for (const auto &command : commands) {
-        auto *action = new QAction(command.title, &view);
-        connect(action, &QAction::triggered, this, command.command);
-        view.addAction(action);
-        _actions.append(action);
+    for (const auto &group : groups) {
+        if (!_actions.isEmpty()) {
+            auto *separator = new QAction(&view);
+            separator->setSeparator(true);
+            view.addAction(separator);
+        }
+        for (const auto &command : group) {
+            if (!command.command)
+                break;
+            auto *action = new QAction(command.title, &view);
+            connect(action, &QAction::triggered, this, command.command);
+            view.addAction(action);
+            _actions.append(action);
+        }
     }
 }
-
 
 void PlaylistEntryCommands::entryClearTimes()
 {
@@ -58,7 +68,7 @@ void PlaylistEntryCommands::entryClearTimes()
         _host.redrawTimeSlider();
         _host.playlist().markChanged();
     }
-    _table.refreshTable();
+    _table.refreshTableKeepingSelection();
 }
 
 void PlaylistEntryCommands::entryClearZeros()
@@ -79,7 +89,7 @@ void PlaylistEntryCommands::entryClearPlayed()
     const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
     for (qsizetype row : _table.selectedRows())
         rows[row]->undoRecentPlay();
-    _table.refreshTable();
+    _table.refreshTableKeepingSelection();
 }
 
 void PlaylistEntryCommands::entryClearAll()

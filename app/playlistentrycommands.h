@@ -25,7 +25,8 @@ public:
     PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, QObject *parent = nullptr);
     ~PlaylistEntryCommands() override;
 
-    // One action per command, in menu order, added to the view's context menu.
+    // One action per command, in menu order, added to the view's context menu in groups
+    // between separators.
     void addActionsTo(QWidget &view);
     [[nodiscard]] const QList<QAction *> &actions() const { return _actions; }
 

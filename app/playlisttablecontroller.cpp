@@ -92,6 +92,16 @@ void PlaylistTableController::refreshTable()
     updateCheckmarkedTimeField();
 }
 
+void PlaylistTableController::refreshTableKeepingSelection()
+{
+    const QList<qsizetype> rows = selectedRows();
+    refreshTable();
+    if (rows.isEmpty())
+        return;
+    QScopedValueRollback guard(_changingSelection, true);
+    setSelection(rows);
+}
+
 void PlaylistTableController::refreshTableSelecting(const QList<PlaylistEntryPtr> &entries)
 {
     // The old selection is not kept: were it already the new one, selecting would change

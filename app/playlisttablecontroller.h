@@ -40,6 +40,9 @@ public:
 
     void setUpTable();
     void refreshTable();
+    // refreshTable, after which the rows selected before are selected again (the current entry
+    // stays as it is): a command on several rows leaves them selected.
+    void refreshTableKeepingSelection();
     void refreshTableSelecting(const QList<PlaylistEntryPtr> &entries);
     void reloadEntryRow(const PlaylistEntry &entry);
     void reloadPlayedCell(const PlaylistEntry &entry);

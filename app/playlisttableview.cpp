@@ -197,8 +197,12 @@ void PlaylistTableView::dropEvent(QDropEvent *event)
 
 void PlaylistTableView::mousePressEvent(QMouseEvent *event)
 {
-    // The context menu acts on the selection as it is, so a right click does not change it.
+    // The context menu acts on the selection. As in every list view, a right click outside it
+    // first selects the row under the pointer, as a click would; inside it, it keeps it whole.
     if (event->button() == Qt::RightButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && selectionModel() && !selectionModel()->isRowSelected(index.row(), QModelIndex()))
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         event->accept();
         return;
     }

@@ -6,13 +6,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,58 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     EXPECT_EQ(items[1]->zeros().size(), 1);
     EXPECT_TRUE(host.list->isDirty());
     EXPECT_EQ(host.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
+}
+
+TEST_F(PlaylistTable, TheContextMenuActsOnTheRowThatWasRightClicked)
+{
+    host.mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host.mainWindow));
+    host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3", "/a/4.mp3"});
+    const QList<PlaylistEntryPtr> items = host.list->items();
+    for (const PlaylistEntryPtr &entry : items)
+        entry->ensureCurrentTimeRangeSet().addRange(1, 2);
+    host.table.refreshTable();
+    const auto heard = [&](int row) { return !items[row]->currentTimeRangeSet()->ranges().empty(); };
+    // A right click as the window system delivers it: the press, then the request for the menu
+    // (which runs until a command is chosen in it), then the release.
+    const auto rightClickAndChoose = [&](int row, const QString &command) {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == command) {
+                    action->trigger();
+                    chosen = true;
+                }
+            }
+            menu->close();
+        });
+        QWidget *viewport = host.view.viewport();
+        const QPoint at = rowCentre(host.view, row);
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        return chosen;
+    };
+
+    host.table.selectRowAndEntry(3);
+    ASSERT_TRUE(rightClickAndChoose(0, "Clear Times"));
+    EXPECT_FALSE(heard(0));
+    EXPECT_TRUE(heard(3)) << "the row selected before the right click is left alone";
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{0});
+    EXPECT_EQ(host.currentTitle(), "0") << "the right-clicked row became current, as with a click";
+
+    // Inside the selection the selection is kept, and stays after the command.
+    host.view.selectionModel()->select(QItemSelection(host.table.model().index(1, 0), host.table.model().index(2, 5)),
+                                       QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(rightClickAndChoose(2, "Clear Times"));
+    EXPECT_FALSE(heard(1));
+    EXPECT_FALSE(heard(2));
+    EXPECT_TRUE(heard(4));
+    EXPECT_EQ(host.view.selectedRowNumbers(), (QList<qsizetype>{1, 2}));
 }
 
 TEST_F(PlaylistTable, ViewCommandsUseTheCurrentEntry)
