@@ -24,7 +24,7 @@ void WaveformLoader::load(const PlaylistEntryPtr &entry)
     const quint64 generation = ++_generation;
     if (!entry)
         return;
-    const QSize size = _view.size();
+    const QSize size = _view.imageArea().size();
     if (size.width() <= 0 || size.height() <= 0)
         return;
     const QColor color = _view.palette().color(QPalette::Highlight);

@@ -1,7 +1,10 @@
 #include "waveform/waveformview.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace listra {
 
@@ -14,6 +17,7 @@ WaveformView::WaveformView(QWidget *parent) : QWidget(parent), _fade(new QVarian
         _opacity = value.toDouble();
         update();
     });
+    setCursor(Qt::PointingHandCursor);
 }
 
 void WaveformView::clearImage()
@@ -32,13 +36,45 @@ void WaveformView::setImage(const QImage &image)
     update();
 }
 
+void WaveformView::setEndPad(double points)
+{
+    _endPad = points;
+    update();
+}
+
+QRect WaveformView::imageArea() const
+{
+    const int pad = int(std::lround(_endPad));
+    return rect().adjusted(pad, 0, -pad, 0);
+}
+
+double WaveformView::fractionForX(double x) const
+{
+    return (x - _endPad) / (width() - 2.0 * _endPad);
+}
+
+QSize WaveformView::sizeHint() const
+{
+    return {400, 96};
+}
+
 void WaveformView::paintEvent(QPaintEvent *)
 {
     if (_image.isNull())
         return;
     QPainter painter(this);
     painter.setOpacity(_opacity);
-    painter.drawImage(rect(), _image);
+    painter.drawImage(imageArea(), _image);
+}
+
+void WaveformView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit positionRequested(fractionForX(event->position().x()));
 }
 
 } // namespace listra

@@ -7,7 +7,11 @@ class QVariantAnimation;
 
 namespace listra {
 
-// Shows the waveform image of the loaded file; a new image fades in over four seconds.
+// Shows the waveform image of the loaded file; a new image fades in over four seconds. A left
+// press asks for the position under the pointer.
+//
+// The picture leaves a margin at each end (endPad, in points), so that it lines up with the
+// track of a time slider of the same width above it, and a press maps x to time the same way.
 class WaveformView final : public QWidget {
     Q_OBJECT
 public:
@@ -18,12 +22,27 @@ public:
     [[nodiscard]] const QImage &image() const { return _image; }
     [[nodiscard]] double opacity() const { return _opacity; }
 
+    void setEndPad(double points);
+    [[nodiscard]] double endPad() const { return _endPad; }
+    // Where the picture is drawn, and the size it is read for.
+    [[nodiscard]] QRect imageArea() const;
+    // Where along the file a pointer at x is, 0 at the start of the picture and 1 at its end.
+    // Not clamped: the margins give values below 0 and above 1.
+    [[nodiscard]] double fractionForX(double x) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+
+signals:
+    void positionRequested(double fraction);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     QImage _image;
     double _opacity = 1.0;
+    double _endPad = 0.0;
     QVariantAnimation *_fade;
 };
 
