@@ -5,10 +5,14 @@
 #include "views/clock.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 
 namespace listra {
+
+namespace {
+constexpr int minimumDialSide = 36;
+}
 
 InfoViewController::InfoViewController(QWidget *parent)
     : QWidget(parent),
@@ -26,12 +30,23 @@ InfoViewController::InfoViewController(QWidget *parent)
     const QFontMetrics metrics = _elapsedTimeText->fontMetrics();
     _elapsedTimeText->setFixedSize(metrics.horizontalAdvance(QStringLiteral(" 999:59.99 ")), metrics.height() + 4);
 
-    auto *layout = new QHBoxLayout(this);
+    _entryProgressIndicator->setToolTip(tr("How far the position has come through the file"));
+    _clock->setToolTip(tr("The time of day"));
+    _restProgressIndicator->setToolTip(tr("What is left of the rest break (it starts at every pause and at the end "
+                                          "of a file)"));
+    _elapsedTimeText->setToolTip(tr("The position in the file: minutes, seconds and hundredths"));
+
+    // The three dials side by side, the position under them.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(_entryProgressIndicator, 1);
-    layout->addWidget(_clock, 1);
-    layout->addWidget(_restProgressIndicator, 1);
-    layout->addWidget(_elapsedTimeText);
+    layout->setVerticalSpacing(2);
+    int column = 0;
+    for (QWidget *dial : {static_cast<QWidget *>(_entryProgressIndicator), static_cast<QWidget *>(_clock),
+                          static_cast<QWidget *>(_restProgressIndicator)}) {
+        dial->setMinimumSize(minimumDialSide, minimumDialSide);
+        layout->addWidget(dial, 0, column++);
+    }
+    layout->addWidget(_elapsedTimeText, 1, 0, 1, column, Qt::AlignHCenter);
 }
 
 InfoViewController::~InfoViewController() = default;
