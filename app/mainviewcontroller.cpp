@@ -8,6 +8,7 @@
 #include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
 #include "playback/resttimer.h"
+#include "views/elidedlabel.h"
 #include "views/fittingfont.h"
 #include "views/infoviewcontroller.h"
 #include "views/timeslider.h"
@@ -31,6 +32,16 @@
 
 namespace listra {
 
+namespace {
+
+// At the window's smallest the numbers still read and the waveform still shows its shape.
+constexpr int minimumDigitsWidth = 70;
+constexpr int minimumDigitsHeight = 64;
+constexpr int minimumWaveformHeight = 48;
+constexpr int digitsGap = 16;
+
+} // namespace
+
 MainViewController::MainViewController(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
@@ -46,50 +57,60 @@ void MainViewController::buildLayout()
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(8, 8, 8, 8);
 
+    // Above: the controls, the two large numbers and the info panel side by side. Under them,
+    // across the whole width, what follows the file through time: its name, the note field,
+    // the timeline and the waveform, so that a long file keeps as many points as the window has.
     _displayPanel = new QWidget(this);
-    auto *panel = new QHBoxLayout(_displayPanel);
+    auto *panel = new QVBoxLayout(_displayPanel);
     panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(4);
 
+    auto *top = new QHBoxLayout;
     _transport = new TransportViewController(_displayPanel);
-    panel->addWidget(_transport, 0);
-
-    auto *centre = new QVBoxLayout;
-    _entryName = new QLabel(_displayPanel);
-    _entryName->setObjectName(QStringLiteral("entryName"));
-    _entryName->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont nameFont = _entryName->font();
-    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
-    nameFont.setBold(true);
-    _entryName->setFont(nameFont);
-    centre->addWidget(_entryName);
-
-    auto *digits = new QHBoxLayout;
+    top->addWidget(_transport, 0, Qt::AlignVCenter);
     _timeSinceZeroText = new QLabel(_displayPanel);
     _timeRemainingText = new QLabel(_displayPanel);
     for (QLabel *label : {_timeSinceZeroText, _timeRemainingText}) {
         // The font follows the label's size, so the size must not follow the font.
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        label->setMinimumHeight(64);
-        label->setAlignment(Qt::AlignCenter);
+        label->setMinimumSize(minimumDigitsWidth, minimumDigitsHeight);
         label->installEventFilter(this);
-        digits->addWidget(label, 1);
     }
+    // In a wide window the two numbers stay together in the middle, read as one pair.
+    _timeSinceZeroText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _timeRemainingText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    top->addWidget(_timeSinceZeroText, 1);
+    top->addSpacing(digitsGap);
+    top->addWidget(_timeRemainingText, 1);
     _timeSinceZeroText->setToolTip(tr("Time since the last zero"));
     _timeRemainingText->setToolTip(tr("Time from the last zero to the end"));
-    centre->addLayout(digits, 3);
+    _info = new InfoViewController(_displayPanel);
+    top->addSpacing(8);
+    top->addWidget(_info, 0, Qt::AlignVCenter);
+    panel->addLayout(top);
+
+    _entryName = new ElidedLabel(_displayPanel);
+    _entryName->setObjectName(QStringLiteral("entryName"));
+    QFont nameFont = _entryName->font();
+    nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
+    nameFont.setBold(true);
+    _entryName->setFont(nameFont);
+    panel->addWidget(_entryName);
 
     _noteTextField = new InterceptingTextField(_displayPanel);
     _noteTextField->setObjectName(QStringLiteral("noteTextField"));
     _noteTextField->setPlaceholderText(QString());
-    centre->addWidget(_noteTextField);
+    panel->addWidget(_noteTextField);
 
     _timeSlider = new TimeSlider(_displayPanel);
     _timeSlider->setMinimumHeight(34);
-    centre->addWidget(_timeSlider);
+    panel->addWidget(_timeSlider);
 
     _waveformView = new WaveformView(_displayPanel);
-    _waveformView->setMinimumHeight(72);
-    centre->addWidget(_waveformView, 2);
+    _waveformView->setMinimumHeight(minimumWaveformHeight);
+    _waveformView->setEndPad(_timeSlider->endPad);
+    _waveformView->setToolTip(tr("Click to go to that place in the file"));
+    panel->addWidget(_waveformView, 1);
 
     _sideStack = new QWidget(_displayPanel);
     _sideStack->setObjectName(QStringLiteral("sideStack"));
@@ -109,13 +130,8 @@ void MainViewController::buildLayout()
     });
     sideRow->addWidget(_sideStackAddButton);
     sideRow->addStretch(1);
-    centre->addWidget(_sideStack);
+    panel->addWidget(_sideStack);
     rebuildSideStack(nullptr);
-
-    panel->addLayout(centre, 1);
-    _info = new InfoViewController(_displayPanel);
-    panel->addWidget(_info, 0);
-    _displayPanel->setMinimumHeight(280);
     root->addWidget(_displayPanel, 0);
 
     _filesView = new QWidget(this);

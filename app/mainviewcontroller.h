@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace listra {
 
+class ElidedLabel;
 class InfoViewController;
 class InterceptingTextField;
 class NoteEntryController;
@@ -68,7 +69,7 @@ public:
     [[nodiscard]] PlaylistTableView *tableView() const { return _tableView; }
     [[nodiscard]] TimeSlider *timeSlider() const { return _timeSlider; }
     [[nodiscard]] InterceptingTextField *noteTextField() const { return _noteTextField; }
-    [[nodiscard]] QLabel *entryName() const { return _entryName; }
+    [[nodiscard]] ElidedLabel *entryName() const { return _entryName; }
     [[nodiscard]] QLabel *timeSinceZeroText() const { return _timeSinceZeroText; }
     [[nodiscard]] QLabel *timeRemainingText() const { return _timeRemainingText; }
     [[nodiscard]] WaveformView *waveformView() const { return _waveformView; }
@@ -104,7 +105,7 @@ private:
 
     TransportViewController *_transport = nullptr;
     InfoViewController *_info = nullptr;
-    QLabel *_entryName = nullptr;
+    ElidedLabel *_entryName = nullptr;
     QLabel *_timeSinceZeroText = nullptr;
     QLabel *_timeRemainingText = nullptr;
     InterceptingTextField *_noteTextField = nullptr;

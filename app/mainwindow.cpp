@@ -27,6 +27,7 @@
 #include "platform/pulsesystemvolume.h"
 #include "platform/sleepmonitor.h"
 #include "views/timeslider.h"
+#include "waveform/waveformview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,6 +96,11 @@ void MainWindow::assembleParts(DesktopServices desktop)
     slider->setPlayer(&_listening->player());
     slider->setScrubberSource([this] { return _listening->scrubber(); });
     slider->setDisplayRefresher([this] { _listening->updateDisplay(); });
+    // A click on the waveform goes where a click on the slider above it would.
+    connect(_view->waveformView(), &WaveformView::positionRequested, this, [this, slider](double fraction) {
+        if (_listening->player().entry())
+            _listening->player().setTime(fraction * slider->maxValue());
+    });
     _view->transportViewController()->setDelegate(_listening);
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);

@@ -23,6 +23,7 @@ namespace {
 // The share of the width each column gets when the table first appears.
 constexpr std::array<double, PlaylistTableModel::ColumnCount> initialColumnShares{0.28, 0.38, 0.09, 0.11, 0.08, 0.06};
 constexpr int minimumColumnWidth = 24;
+constexpr int minimumRowsShown = 5;
 constexpr int dragScrollIntervalMs = 50;
 
 } // namespace
@@ -64,6 +65,14 @@ PlaylistTableView::PlaylistTableView(QWidget *parent) : QTableView(parent)
 
     _dragScrollTimer.setInterval(dragScrollIntervalMs);
     connect(&_dragScrollTimer, &QTimer::timeout, this, &PlaylistTableView::scrollWhileDragging);
+}
+
+QSize PlaylistTableView::minimumSizeHint() const
+{
+    // However small the window, the list shows a few rows.
+    const int rows = horizontalHeader()->sizeHint().height() + minimumRowsShown * verticalHeader()->defaultSectionSize()
+        + 2 * frameWidth();
+    return {QTableView::minimumSizeHint().width(), rows};
 }
 
 void PlaylistTableView::setDropHandlers(ValidateDrop validate, AcceptDrop accept)

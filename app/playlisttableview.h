@@ -29,6 +29,8 @@ public:
 
     explicit PlaylistTableView(QWidget *parent = nullptr);
 
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
     void setDropHandlers(ValidateDrop validate, AcceptDrop accept);
     [[nodiscard]] DropPlace dropPlaceAt(const QPoint &viewportPos) const;
     // The selected rows, ascending.

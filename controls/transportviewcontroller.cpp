@@ -144,6 +144,9 @@ void TransportViewController::buildLayout()
     levels->addWidget(_rateText);
     levels->addWidget(_buttons[TransportCommand::faster]);
 
+    // Buttons close together: the panel sets how narrow the window may become.
+    for (QHBoxLayout *row : {transport, levels})
+        row->setSpacing(2);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 4, 4, 4);
     column->addLayout(transport);

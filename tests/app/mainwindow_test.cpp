@@ -10,11 +10,13 @@
 #include "app/playlisttableview.h"
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
+#include "views/infoviewcontroller.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "tests/app/testwindow.h"
+#include "views/elidedlabel.h"
 #include "views/timeslider.h"
 #include "waveform/waveformview.h"
 #include "tests/support/testsupport.h"
@@ -27,6 +29,7 @@
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
@@ -303,6 +306,74 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
         press(Qt::Key_Left);
         EXPECT_NEAR(w.player().time(), 2.0, 1e-9);
     }
+}
+
+TEST_F(MainWindowTest, NoNameWidensTheWindowAndItsSmallestSizeStillShowsEverything)
+{
+    Window w;
+    addLessons(w);
+    w.window.layout()->activate();
+    const QSize smallest = w.window.minimumSize();
+    const int width = w.window.width();
+    EXPECT_LE(smallest.width(), 700);
+
+    // File names stop at 255 bytes here, so the entry with a 300-character title names a file
+    // that is not there.
+    QString title;
+    while (title.size() < 300)
+        title += QStringLiteral("A lesson with a name that goes on and on ");
+    title.truncate(300);
+    QList<PlaylistEntryPtr> items = w.playlist().items();
+    items.append(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(lessons() + '/' + title)));
+    w.playlist().setItems(items);
+    w.window.listening().selectRow(5);
+    w.window.layout()->activate();
+    EXPECT_EQ(w.window.minimumSize(), smallest);
+    EXPECT_EQ(w.window.width(), width);
+    ElidedLabel *name = w.view().entryName();
+    EXPECT_EQ(name->text(), title);
+    EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("\u2026"))) << name->shownText().toStdString();
+    EXPECT_EQ(name->toolTip(), title);
+    // Another entry afterwards gives the whole name back.
+    w.window.listening().selectRow(0);
+    EXPECT_EQ(name->shownText(), QStringLiteral("Lesson 1"));
+    EXPECT_TRUE(name->toolTip().isEmpty());
+
+    // At the smallest size nothing lies over anything else and the list shows five rows.
+    w.window.resize(smallest);
+    QTest::qWait(50);
+    MainViewController &view = w.view();
+    const QList<QWidget *> parts{view.transportViewController(), view.timeSinceZeroText(), view.timeRemainingText(),
+                                 view.infoViewController(), view.entryName(), view.noteTextField(), view.timeSlider(),
+                                 view.waveformView(), view.tableView()};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QRect a(parts[i]->mapTo(&w.window, QPoint()), parts[i]->size());
+        EXPECT_TRUE(w.window.rect().contains(a)) << i;
+        for (qsizetype j = i + 1; j < parts.size(); ++j)
+            EXPECT_FALSE(a.intersects(QRect(parts[j]->mapTo(&w.window, QPoint()), parts[j]->size()))) << i << " and " << j;
+    }
+    PlaylistTableView *table = view.tableView();
+    EXPECT_GE(table->viewport()->height(), 5 * table->rowHeight(0));
+}
+
+TEST_F(MainWindowTest, AClickOnTheWaveformGoesWhereAClickOnTheTimeSliderGoes)
+{
+    Window w;
+    addLessons(w);
+    TimeSlider *slider = w.view().timeSlider();
+    WaveformView *waveform = w.view().waveformView();
+    ASSERT_EQ(waveform->width(), slider->width());
+    EXPECT_EQ(waveform->cursor().shape(), Qt::PointingHandCursor);
+    const int width = slider->width();
+    for (int x : {2, 10, width / 4, width / 2, width - 10}) {
+        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
+        const double fromSlider = w.player().time();
+        w.player().setTime(1.0);
+        QTest::mouseClick(waveform, Qt::LeftButton, {}, QPoint(x, waveform->height() / 2));
+        EXPECT_DOUBLE_EQ(w.player().time(), fromSlider) << x;
+    }
+    QTest::mouseClick(waveform, Qt::LeftButton, {}, QPoint(width / 2, waveform->height() / 2));
+    EXPECT_NEAR(w.player().time(), w.player().duration() / 2, 0.05);
 }
 
 TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
