@@ -83,7 +83,7 @@ PA
 listra_start_xvfb() {
   command -v Xvfb >/dev/null 2>&1 || return 0
   local display=":$((90 + RANDOM % 400))"
-  Xvfb "$display" -screen 0 1400x900x24 -nolisten tcp >"$listra_services_dir/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >"$listra_services_dir/xvfb.log" 2>&1 &
   listra_service_pids+=($!)
   local i
   for i in $(seq 100); do
