@@ -77,9 +77,12 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
         _avplayer->stop();
     setIsPlaying(false);
     setLoadedEntry(nullptr);
+    _openError.clear();
     const float keptRate = rate();
     if (!newEntry)
         return;
+    // A file that cannot be opened must not show the previous file's position.
+    setDesiredTime(0);
 
     _avplayer = makeAudioPlayer(*newEntry);
     if (!_avplayer) {
@@ -111,6 +114,7 @@ std::unique_ptr<AudioPlayer> PlayerManagerAV::makeAudioPlayer(PlaylistEntry &new
                                     .arg(url.fileName())});
     if (!created) {
         const QString message = created.errorMessage();
+        _openError = message;
         std::printf("%s\n", message.toLocal8Bit().constData());
         std::fflush(stdout);
         if (_logger) {
@@ -119,6 +123,7 @@ std::unique_ptr<AudioPlayer> PlayerManagerAV::makeAudioPlayer(PlaylistEntry &new
         }
         return nullptr;
     }
+    _openError.clear();
     std::unique_ptr<AudioPlayer> player = std::move(created).value();
     player->prepareToPlay();
     newEntry.setStoredBookmark(FileBookmark::create(url.toLocalFile()));

@@ -31,8 +31,12 @@ public:
     void setVolume(float volume) override;
 
     // Stops and empties the player and loads the entry's file (nothing for a null entry). The
-    // rate of the previous file is kept; the position becomes 0.
+    // rate of the previous file is kept; the position becomes 0. A null entry keeps the old
+    // file's audio player, stopped; it does not sound again until an entry is loaded.
     void loadEntry(const PlaylistEntryPtr &newEntry);
+    // Why the last entry given to loadEntry could not be opened; empty when it was, or when
+    // none was given.
+    [[nodiscard]] const QString &openError() const { return _openError; }
 
     [[nodiscard]] AudioPlayer *avplayer() const { return _avplayer.get(); }
 
@@ -45,7 +49,9 @@ public:
     }
 
 private:
-    bool hasSound() const override { return _avplayer != nullptr; }
+    // The audio player of an entry no longer loaded (after loadEntry with none) is not sound to
+    // start: Play with nothing selected must stay silent.
+    bool hasSound() const override { return _avplayer != nullptr && entry() != nullptr; }
     bool soundRunning() const override;
     double soundTime() const override;
     void moveSoundTo(double seconds) override;
@@ -59,6 +65,7 @@ private:
     std::unique_ptr<AudioPlayer> _avplayer;
     float _volume = 0.5f;
     Logger *_logger = nullptr;
+    QString _openError;
     std::function<void(const PlaylistEntryPtr &)> _entryLocationChanged;
 };
 
