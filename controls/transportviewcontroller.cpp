@@ -100,6 +100,7 @@ TransportViewController::TransportViewController(QWidget *parent)
 
     buildActions();
     buildLayout();
+    showPlayerState();
 }
 
 TransportViewController::~TransportViewController() = default;
@@ -110,6 +111,8 @@ void TransportViewController::buildActions()
         auto *action = new QAction(QIcon(buttonIconPath(transportCommandIconName(command))),
                                    transportCommandName(command), this);
         action->setToolTip(transportCommandName(command));
+        action->setCheckable(command == TransportCommand::play || command == TransportCommand::pause
+                             || command == TransportCommand::preview);
         connect(action, &QAction::triggered, this, slotFor(command));
         _actions[command] = action;
 
@@ -185,6 +188,16 @@ void TransportViewController::setVolumeSliderValue(float volume)
     _volumeSlider->setValue(int(std::lround(clamped * volumeSliderSteps)));
 }
 
+void TransportViewController::showPlayerState()
+{
+    TransportCommand inForce = TransportCommand::pause;
+    if (_delegate && _delegate->player().isPlaying())
+        inForce = _delegate->player().previewing() ? TransportCommand::preview : TransportCommand::play;
+    // A checkable action has already toggled itself when it was triggered; this sets all three.
+    for (TransportCommand command : {TransportCommand::play, TransportCommand::pause, TransportCommand::preview})
+        _actions[command]->setChecked(command == inForce);
+}
+
 void TransportViewController::flash(const QString &imageName)
 {
     if (NotifierView *notifier = _delegate->notifierView())
@@ -242,6 +255,7 @@ void TransportViewController::pausePressed()
     _delegate->player().pause();
     // The position steps back after every pause, so that listening resumes with some context.
     stepTime(-1.0);
+    showPlayerState();
 }
 
 void TransportViewController::playPressed()
@@ -259,6 +273,7 @@ void TransportViewController::playPressed()
         player.setTime(player.duration());
     _delegate->turnOnDoNotDisturb();
     player.start();
+    showPlayerState();
 }
 
 void TransportViewController::previewPressed()
@@ -266,6 +281,7 @@ void TransportViewController::previewPressed()
     if (!_delegate)
         return;
     _delegate->player().preview();
+    showPlayerState();
 }
 
 void TransportViewController::resetPressed()

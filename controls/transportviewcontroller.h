@@ -53,6 +53,11 @@ public:
     [[nodiscard]] QAction *action(TransportCommand command) const;
     [[nodiscard]] QAbstractButton *button(TransportCommand command) const;
 
+    // Play, Pause and Preview show which of them is in force: Preview while a preview sounds,
+    // Play while recorded listening does, Pause otherwise. The commands show it themselves;
+    // call it when the player changed on its own (a file that ended).
+    void showPlayerState();
+
     // Answers whether an Alt key is held; tests replace it.
     void setAltHeldProbe(std::function<bool()> probe) { _altHeld = std::move(probe); }
 
