@@ -57,6 +57,7 @@ void PlaylistTableController::setUpTable()
             &PlaylistTableController::selectionDidChange);
     connect(&_view, &PlaylistTableView::rowDoubleClicked, this, &PlaylistTableController::doubleClicked);
     connect(_view.horizontalHeader(), &QHeaderView::sectionClicked, this, &PlaylistTableController::headerClicked);
+    connect(_model, &QAbstractItemModel::modelReset, this, &PlaylistTableController::checkSortIndicator);
 
     _entryCommands->addActionsTo(_view);
 
@@ -253,10 +254,46 @@ void PlaylistTableController::headerClicked(int column)
     case PlaylistTableModel::DirectoryColumn: list.sortByDirectory(); break;
     case PlaylistTableModel::AgeColumn: list.sortByAge(); break;
     case PlaylistTableModel::CheckedColumn: list.sortCheckedFirst(); break;
-    default: return;
+    default:
+        // The header moves its indicator to any clicked column; these sort nothing.
+        if (_sortedColumn >= 0)
+            _view.horizontalHeader()->setSortIndicator(_sortedColumn, Qt::AscendingOrder);
+        return;
     }
     list.markChanged();
+    showSortIndicator(column);
     refreshTable();
+}
+
+namespace {
+QList<const PlaylistEntry *> orderOf(const QList<PlaylistEntryPtr> &items)
+{
+    QList<const PlaylistEntry *> order;
+    order.reserve(items.size());
+    for (const PlaylistEntryPtr &entry : items)
+        order.append(entry.get());
+    return order;
+}
+} // namespace
+
+void PlaylistTableController::showSortIndicator(int column)
+{
+    _sortedOrder = orderOf(playlist().items());
+    _sortedColumn = column;
+    QHeaderView *header = _view.horizontalHeader();
+    header->setSortIndicator(column, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+}
+
+void PlaylistTableController::checkSortIndicator()
+{
+    QHeaderView *header = _view.horizontalHeader();
+    if (_sortedColumn < 0 || orderOf(playlist().items()) == _sortedOrder)
+        return;
+    // Added, moved or another session: the list is no longer in the order the column gave.
+    header->setSortIndicatorShown(false);
+    _sortedOrder.clear();
+    _sortedColumn = -1;
 }
 
 // Drag and drop

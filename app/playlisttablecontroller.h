@@ -78,6 +78,9 @@ private:
     bool moveDraggedRows(const QList<qsizetype> &rows, qsizetype row);
     bool dropFromOutside(const QMimeData &data, qsizetype row);
     void updateCheckmarkedTimeField();
+    // The header shows the column last sorted by while the list is still in that order.
+    void showSortIndicator(int column);
+    void checkSortIndicator();
 
     TableHost &_host;
     PlaylistTableView &_view;
@@ -87,6 +90,9 @@ private:
     // Set while the table's selection is changed from here or while selectEntry runs on behalf
     // of the selection: selection changes then are not sent on again.
     bool _changingSelection = false;
+    // The order the last sort gave, to tell when the list has left it.
+    QList<const PlaylistEntry *> _sortedOrder;
+    int _sortedColumn = -1;
     bool _inSelectEntry = false;
 };
 

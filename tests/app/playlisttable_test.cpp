@@ -206,6 +206,11 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         {PlaylistTableModel::DurationColumn, {"b", "c", "a"}, false},
         {PlaylistTableModel::PlayedColumn, {"b", "c", "a"}, false},
     };
+    QHeaderView *header = host.view.horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
     for (const Case &c : cases) {
         host.setEntries({"/z/b.mp3", "/y/c.mp3", "/x/a.mp3"});
         const QList<PlaylistEntryPtr> items = host.list->items();
@@ -216,14 +221,29 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         host.list->setDirty(false);
         host.table.refreshTable();
 
-        QHeaderView *header = host.view.horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(c.column) + header->sectionSize(c.column) / 2, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        clickHeader(c.column);
 
         EXPECT_EQ(host.titles(), c.expected) << PlaylistTableModel::identifier(c.column).data();
         EXPECT_EQ(host.list->isDirty(), c.dirty) << PlaylistTableModel::identifier(c.column).data();
         EXPECT_EQ(cell(host, 0, PlaylistTableModel::TitleColumn), c.expected.first());
+        // A column that sorts shows the indicator, as Qt's own sorting tables do.
+        EXPECT_EQ(header->isSortIndicatorShown(), c.dirty) << PlaylistTableModel::identifier(c.column).data();
+        if (c.dirty) {
+            EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        }
     }
+
+    // It stays on the sorted column through a click on one that sorts nothing, and goes once
+    // the list is in another order.
+    clickHeader(PlaylistTableModel::TitleColumn);
+    clickHeader(PlaylistTableModel::DurationColumn);
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), PlaylistTableModel::TitleColumn);
+    host.table.refreshTable();
+    EXPECT_TRUE(header->isSortIndicatorShown()) << "a refresh leaves the order as it was";
+    host.list->moveRows({0}, 3);
+    host.table.refreshTable();
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 TEST_F(PlaylistTable, DragDataCarriesRowNumbersAndDropsOntoARowAreRefused)
