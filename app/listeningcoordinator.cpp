@@ -66,6 +66,9 @@ void ListeningCoordinator::updateElapsedTime()
     if (std::isnan(t) || std::isnan(shown) || t != shown)
         updateDisplay();
     _display->refreshInfo(playlist().currentEntry(), t);
+    // The sound stops by itself at the end of a file or when another entry is loaded.
+    if (_player.isPlaying() != _wasPlaying)
+        _transport->showPlayerState();
     applyRecordingCheckpoint();
 }
 
@@ -85,7 +88,8 @@ void ListeningCoordinator::applyRecordingCheckpoint()
 void ListeningCoordinator::updateDisplay()
 {
     const double t = _player.time();
-    _display->showPosition(playlist().currentEntry(), t);
+    const PlaylistEntryPtr &current = playlist().currentEntry();
+    _display->showPosition(current, current && _player.entry(), t);
     _table->model().reloadPlayedCell(rowOfCurrentEntry());
     playlist().setCurrentTime(t);
 }
@@ -138,6 +142,8 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     if (next)
         next->forgetDuration();
     _player.loadEntry(next);
+    if (next && !_player.entry())
+        emit entryCouldNotBeOpened(_player.openError());
     const float volume = _volume > 0 ? std::min(_volume, 1.0f) : 0.0f;
     _player.setVolume(volume);
 
@@ -178,9 +184,11 @@ void ListeningCoordinator::finishCurrentListening()
 
 void ListeningCoordinator::unloadEntry()
 {
-    if (!_player.entry())
+    if (!_player.entry() && !_player.avplayer())
         return;
     _player.loadEntry(nullptr);
+    // Nothing is loaded: no position of the closed session's file stays on show.
+    _player.setTime(0);
     _scrubber.reset();
     _display->showEntryMarkers(nullptr);
     _display->showWaveformOf(nullptr);
@@ -244,6 +252,9 @@ void ListeningCoordinator::applyVolume()
 
 void ListeningCoordinator::playOrPause()
 {
+    // Nothing to play: no entry, or one whose file could not be opened.
+    if (!_player.entry() && !_player.isPlaying())
+        return;
     if (_player.isPlaying())
         _transport->pausePressed();
     else

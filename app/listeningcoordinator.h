@@ -87,6 +87,8 @@ public:
 signals:
     // The position was moved (a step, a jump on the time slider), not played to.
     void positionJumped();
+    // The entry just made current has no file that opens; the message names it and says why.
+    void entryCouldNotBeOpened(const QString &message);
 
 private:
     void playerTimeDidChange() override

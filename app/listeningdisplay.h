@@ -12,8 +12,9 @@ class ListeningDisplay {
 public:
     virtual ~ListeningDisplay() = default;
 
-    // The position displays for the current entry (null: none) at a position in seconds.
-    virtual void showPosition(const PlaylistEntryPtr &entry, double seconds) = 0;
+    // The position displays for the current entry (null: none) at a position in seconds;
+    // `opened` is false when the entry's file could not be opened, and there is no position.
+    virtual void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) = 0;
     // The info panel: the clock, the file's progress and the rest timer.
     virtual void refreshInfo(const PlaylistEntryPtr &entry, double seconds) = 0;
     // The current entry changed: its side documents and time-slider markers.

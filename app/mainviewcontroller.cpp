@@ -190,14 +190,15 @@ RestTimer &MainViewController::restTimer()
 
 // What the listening shows ---------------------------------------------------------------------
 
-void MainViewController::showPosition(const PlaylistEntryPtr &entry, double t)
+void MainViewController::showPosition(const PlaylistEntryPtr &entry, bool opened, double t)
 {
-    if (!entry) {
+    if (!entry || !opened) {
         for (QLabel *label : {_timeSinceZeroText, _timeRemainingText}) {
             label->setText(QStringLiteral("--:--"));
             label->setEnabled(false);
         }
-        _entryName->setText(QString());
+        // An entry whose file could not be opened is still named: the user sees which one.
+        _entryName->setText(entry ? titleForFileName(entry->url().fileName()) : QString());
     } else {
         double zero = 0;
         for (double z : entry->zeros()) {

@@ -41,7 +41,7 @@ public:
     void setNoteEntry(NoteEntryController *noteEntry) { _noteEntry = noteEntry; }
 
     // ListeningDisplay
-    void showPosition(const PlaylistEntryPtr &entry, double seconds) override;
+    void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) override;
     void refreshInfo(const PlaylistEntryPtr &entry, double seconds) override;
     void showEntry(const PlaylistEntryPtr &entry) override;
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;

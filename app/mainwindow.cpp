@@ -104,6 +104,8 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _view->transportViewController()->setDelegate(_listening);
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
+    connect(_listening, &ListeningCoordinator::entryCouldNotBeOpened, this,
+            [this](const QString &message) { _prompter->showStatus(message); });
 
     connect(_view, &MainViewController::sideStackAddButtonPressed, _sideDocuments,
             &SideDocumentController::sideStackAddButtonPressed);
@@ -204,7 +206,7 @@ void MainWindow::updateWindowTitle()
     if (const std::optional<QUrl> &url = _session->sessionURL())
         setWindowTitle(QFileInfo(url->toLocalFile()).fileName());
     else
-        setWindowTitle(QStringLiteral("Listra ") + Environment::version());
+        setWindowTitle(QStringLiteral("Listra"));
 }
 
 void MainWindow::showLog()

@@ -11,6 +11,7 @@
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
 #include "views/infoviewcontroller.h"
+#include "controls/transportcommand.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
@@ -83,7 +84,7 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
     double pausedAt = 0;
     {
         Window w;
-        EXPECT_TRUE(w.window.windowTitle().startsWith(QStringLiteral("Listra "))) << w.window.windowTitle().toStdString();
+        EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Listra"));
         addLessons(w);
         // Folders are added in path order, hidden files skipped.
         QStringList titles;
@@ -374,6 +375,83 @@ TEST_F(MainWindowTest, AClickOnTheWaveformGoesWhereAClickOnTheTimeSliderGoes)
     }
     QTest::mouseClick(waveform, Qt::LeftButton, {}, QPoint(width / 2, waveform->height() / 2));
     EXPECT_NEAR(w.player().time(), w.player().duration() / 2, 0.05);
+}
+
+TEST_F(MainWindowTest, PlayPauseAndPreviewShowWhichOfThemIsInForce)
+{
+    Window w;
+    addLessons(w);
+    TransportViewController *transport = w.view().transportViewController();
+    const auto inForce = [&] {
+        QStringList checked;
+        for (TransportCommand command : {TransportCommand::play, TransportCommand::pause, TransportCommand::preview}) {
+            if (transport->action(command)->isChecked())
+                checked << transportCommandName(command);
+        }
+        return checked;
+    };
+    EXPECT_EQ(inForce(), QStringList{"Pause"});
+    const std::pair<const char *, const char *> steps[] = {
+        {"playAction", "Play"},   {"playAction", "Play"},       {"previewAction", "Preview"}, {"pauseAction", "Pause"},
+        {"pauseAction", "Pause"}, {"previewAction", "Preview"}, {"playAction", "Play"},       {"playPauseAction", "Pause"},
+    };
+    for (const auto &[command, expected] : steps) {
+        w.run(command);
+        EXPECT_EQ(inForce(), QStringList{QString::fromLatin1(expected)}) << command;
+    }
+
+    // A file that plays to its end stops by itself, and the next one waits.
+    w.select({1});
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 3"); }, 8000));
+    EXPECT_TRUE(test::waitUntil([&] { return inForce() == QStringList{"Pause"}; }));
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeOpenedAndAClosedSessionLeaveNoNumbersBehind)
+{
+    Window w;
+    addLessons(w);
+    MainViewController &view = w.view();
+    const auto showsNoPosition = [&] {
+        for (QLabel *digits : {view.timeSinceZeroText(), view.timeRemainingText()}) {
+            EXPECT_EQ(digits->text(), QStringLiteral("--:--"));
+            EXPECT_FALSE(digits->isEnabled());
+        }
+    };
+    w.player().setTime(4.0);
+
+    QList<PlaylistEntryPtr> items = w.playlist().items();
+    items.append(std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(lessons() + "/Gone.mp3")));
+    w.playlist().setItems(items);
+    w.window.listening().selectRow(5);
+    showsNoPosition();
+    EXPECT_EQ(view.entryName()->text(), QStringLiteral("Gone"));
+    EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
+    const QString status = w.window.statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains("Gone.mp3") && status.contains("no such file")) << status.toStdString();
+    w.run("playPauseAction");
+    EXPECT_FALSE(w.player().isPlaying());
+
+    // Close Session: the save panel is cancelled, and the session goes with all it showed.
+    w.window.listening().selectRow(0);
+    w.run("playAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
+    w.run("closeSessionAction");
+    QFileDialog *panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (panel = w.window.findChild<QFileDialog *>("saveSessionDialog")); }));
+    panel->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().isEmpty(); }));
+    EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Listra"));
+    EXPECT_TRUE(view.entryName()->text().isEmpty());
+    showsNoPosition();
+    // Space with nothing loaded does nothing: no sound, no counter running.
+    w.run("playPauseAction");
+    QTest::qWait(300);
+    EXPECT_FALSE(w.player().isPlaying());
+    EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
+    w.run("playAction");
+    QTest::qWait(300);
+    EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
 }
 
 TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
