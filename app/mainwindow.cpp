@@ -3,6 +3,7 @@
 #include "app/aboutwindow.h"
 #include "app/environment.h"
 #include "app/gamecontrollerset.h"
+#include "app/keyhint.h"
 #include "app/listeningcoordinator.h"
 #include "app/mainviewcontroller.h"
 #include "app/mprisbridge.h"
@@ -286,10 +287,12 @@ void MainWindow::buildMenus()
         const char *name;
         TransportCommand command;
         QList<QKeySequence> keys;
+        QList<QKeySequence> alsoBy = {}; // keys of another command that does this one too
     };
+    const QKeySequence space(Qt::Key_Space);
     const Command commands[] = {
-        {"playAction", TransportCommand::play, {}},
-        {"pauseAction", TransportCommand::pause, {}},
+        {"playAction", TransportCommand::play, {}, {space}},
+        {"pauseAction", TransportCommand::pause, {}, {space}},
         {"back1Action", TransportCommand::back1, {QKeySequence(Qt::Key_Left)}},
         {"back3Action", TransportCommand::back3, {QKeySequence(Qt::SHIFT | Qt::Key_Left)}},
         {"fwd1Action", TransportCommand::fwd1, {QKeySequence(Qt::Key_Right)}},
@@ -307,12 +310,21 @@ void MainWindow::buildMenus()
         action->setObjectName(QString::fromLatin1(command.name));
         action->setShortcuts(command.keys);
         action->setShortcutContext(Qt::WindowShortcut);
+        // The buttons' tool tips tell the keys, so that the mouse teaches the keyboard.
+        action->setToolTip(nameWithKeyHint(transportCommandName(command.command), command.keys + command.alsoBy));
         playback->addAction(action);
         addAction(action);
         if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
             || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown)
             playback->addSeparator();
     }
+    transport->action(TransportCommand::note)
+        ->setToolTip(nameWithKeyHint(transportCommandName(TransportCommand::note), {QKeySequence(Qt::Key_N)}));
+    transport->volumeSlider()->setToolTip(
+        nameWithKeyHint(tr("Volume"), {QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_Down)}));
+    transport->rateSlider()->setToolTip(nameWithKeyHint(
+        tr("Speed, 45 being normal"),
+        {QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_BracketRight)}));
     // Faster or slower with Alt held: the key combination itself says so, whatever the window
     // system reports about the modifier state by the time the command runs.
     addCommand(playback, QStringLiteral("normalSpeedAction"), tr("Normal Speed"),

@@ -30,6 +30,7 @@ PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableV
       _checkmarkedTimeField(new QLabel), _entryCommands(new PlaylistEntryCommands(host, *this, this))
 {
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
+    _checkmarkedTimeField->setToolTip(tr("The total length of the checkmarked files"));
 }
 
 PlaylistTableController::~PlaylistTableController()

@@ -93,6 +93,7 @@ TransportViewController::TransportViewController(QWidget *parent)
     _rateText->setReadOnly(true);
     _rateText->setAlignment(Qt::AlignCenter);
     _rateText->setFocusPolicy(Qt::NoFocus);
+    _rateText->setToolTip(tr("The speed: 45 is normal, 90 twice as fast"));
     _rateText->setFixedWidth(_rateText->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
 
     connect(_rateSlider, &QSlider::valueChanged, this, &TransportViewController::rateSliderChanged);

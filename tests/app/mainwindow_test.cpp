@@ -454,6 +454,22 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedAndAClosedSessionLeaveNoNumbersBeh
     EXPECT_DOUBLE_EQ(w.player().time(), 0.0);
 }
 
+TEST_F(MainWindowTest, TheTransportButtonsNameTheirKeys)
+{
+    Window w;
+    TransportViewController *transport = w.view().transportViewController();
+    const std::pair<TransportCommand, const char16_t *> cases[] = {
+        {TransportCommand::back1, u"Back 1 Second (\u2190)"},
+        {TransportCommand::back3, u"Back 3 Seconds (Shift+\u2190)"},
+        {TransportCommand::volumeUp, u"Volume Up (\u2191)"},
+        {TransportCommand::zero, u"Zero (Z)"},
+        {TransportCommand::play, u"Play (Space)"},
+        {TransportCommand::faster, u"Faster (])"},
+    };
+    for (const auto &[command, tip] : cases)
+        EXPECT_EQ(transport->button(command)->toolTip(), QString::fromUtf16(tip));
+}
+
 TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
 {
     Window w;
