@@ -1,5 +1,6 @@
 #include "media/audiocontainer.h"
 
+#include "media/audioformats.h"
 #include "media/ffmpeglog.h"
 
 extern "C" {
@@ -14,10 +15,6 @@ extern "C" {
 #include <cstring>
 
 namespace listra::media {
-
-const char *const AudioContainer::formatWhitelist =
-    "mp3,flac,ogg,wav,mov,mp4,m4a,3gp,3g2,mj2,aac,matroska,webm,asf,aiff,ape,wv,dsf,tta,mpc,mpc8,"
-    "au,caf,w64";
 
 AudioContainer::~AudioContainer()
 {
@@ -55,7 +52,8 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
 
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    av_dict_set(&options, "format_whitelist", formatWhitelist, 0);
+    static const QByteArray formatWhitelist = demuxerWhitelist();
+    av_dict_set(&options, "format_whitelist", formatWhitelist.constData(), 0);
     FfmpegLog::clear();
     const QByteArray url = QByteArrayLiteral("file:") + native;
     int rc = avformat_open_input(&container->_format, url.constData(), nullptr, &options);

@@ -35,9 +35,6 @@ public:
     [[nodiscard]] int streamIndex() const { return _streamIndex; }
     [[nodiscard]] const QString &path() const { return _path; }
 
-    // The demuxers that may open a file: audio formats only.
-    static const char *const formatWhitelist;
-
 private:
     AudioContainer() = default;
 
