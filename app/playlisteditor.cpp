@@ -1,5 +1,6 @@
 #include "app/playlisteditor.h"
 
+#include "app/dialogfolders.h"
 #include "app/fileadder.h"
 #include "app/listeningcoordinator.h"
 #include "app/listeningdisplay.h"
@@ -7,6 +8,7 @@
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
 #include "app/sessioncontroller.h"
+#include "media/audioformats.h"
 #include "model/playlist.h"
 #include "platform/desktopopener.h"
 #include "platform/filemanagerreveal.h"
@@ -43,9 +45,17 @@ void PlaylistEditor::chooseFilesToAdd(bool folders)
     choice.mode = folders ? FileChoice::Mode::Folder : FileChoice::Mode::OpenFiles;
     choice.objectName = QStringLiteral("addFilesDialog");
     choice.title = folders ? tr("Add Folder") : tr("Add Files");
+    choice.folder = DialogFolders::forAdding();
+    if (!folders) {
+        QStringList patterns;
+        for (const QString &extension : media::audioFileExtensions())
+            patterns.append(QStringLiteral("*.") + extension);
+        choice.nameFilters = {tr("Audio files (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")};
+    }
     _prompter->chooseFiles(choice, [this](const QStringList &chosen) {
         if (chosen.isEmpty())
             return;
+        DialogFolders::rememberAdded(chosen);
         QList<QUrl> urls;
         for (const QString &path : chosen)
             urls.append(QUrl::fromLocalFile(path));

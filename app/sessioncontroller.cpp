@@ -1,5 +1,6 @@
 #include "app/sessioncontroller.h"
 
+#include "app/dialogfolders.h"
 #include "app/listeningcontrol.h"
 #include "app/prompter.h"
 #include "model/appstate.h"
@@ -101,7 +102,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
     choice.mode = FileChoice::Mode::Save;
     choice.objectName = QStringLiteral("saveSessionDialog");
     choice.title = tr("Save Session");
-    choice.folder = sessionFolder();
+    choice.folder = DialogFolders::forSessions(sessionFolder());
     choice.nameFilters = {tr("Listra sessions (*.listra)")};
     choice.defaultSuffix = QStringLiteral("listra");
     choice.suggestedName = QStringLiteral("Session.listra");
@@ -113,8 +114,10 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
             setSessionURL(url);
             _playlist->setCurrentTime(_listening->position());
             written = writeSession(url);
-            if (written)
+            if (written) {
+                DialogFolders::rememberSession(url.toLocalFile());
                 emit sessionFileUsed(url.toLocalFile());
+            }
         }
         saveState();
         if (!written) {
@@ -202,6 +205,7 @@ bool SessionController::loadSession(const QUrl &url, LoadFailure report)
     _listening->selectRow(row);
     _listening->setPosition(t);
     setSessionURL(url);
+    DialogFolders::rememberSession(url.toLocalFile());
     if (k >= 0)
         emit sessionFileUsed(url.toLocalFile());
     // The state file names the session from now on, not only after the next change.
@@ -242,7 +246,7 @@ void SessionController::openSession()
     choice.mode = FileChoice::Mode::OpenFile;
     choice.objectName = QStringLiteral("openSessionDialog");
     choice.title = tr("Open Session");
-    choice.folder = sessionFolder();
+    choice.folder = DialogFolders::forSessions(sessionFolder());
     choice.nameFilters = {tr("Listra sessions (*.listra)"), tr("All files (*)")};
     _prompter->chooseFiles(choice, [this](const QStringList &chosen) {
         if (!chosen.isEmpty())

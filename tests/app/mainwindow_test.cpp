@@ -33,6 +33,7 @@
 #include <QLayout>
 #include <QSettings>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -468,6 +469,47 @@ TEST_F(MainWindowTest, TheTransportButtonsNameTheirKeys)
     };
     for (const auto &[command, tip] : cases)
         EXPECT_EQ(transport->button(command)->toolTip(), QString::fromUtf16(tip));
+}
+
+TEST_F(MainWindowTest, FileDialogsStartWhereTheAudioAndTheSessionsAre)
+{
+    Window w;
+    const auto open = [&](const char *command, const char *name) {
+        EXPECT_TRUE(test::waitUntil([&] { return !w.window.findChild<QFileDialog *>(); })) << "a dialog is still open";
+        w.run(command);
+        QFileDialog *dialog = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (dialog = w.window.findChild<QFileDialog *>(name)); })) << command;
+        return dialog;
+    };
+    const auto folderOf = [](QFileDialog *dialog) { return dialog ? dialog->directory().absolutePath() : QString(); };
+
+    QFileDialog *add = open("addFilesAction", "addFilesDialog");
+    ASSERT_TRUE(add);
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    EXPECT_EQ(folderOf(add), QFileInfo(music).isDir() ? music : QDir::homePath());
+    const QStringList filters = add->nameFilters();
+    ASSERT_EQ(filters.size(), 2);
+    for (const char *pattern : {"*.mp3", "*.m4a", "*.flac", "*.ogg", "*.opus", "*.wav"})
+        EXPECT_TRUE(filters[0].startsWith("Audio files (") && filters[0].contains(pattern)) << pattern;
+    EXPECT_EQ(filters[1], QStringLiteral("All files (*)"));
+    add->selectFile(media->filePath("lessons/part2/Lesson 3.mp3"));
+    QMetaObject::invokeMethod(add, "accept");
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 1; }));
+
+    // The next one starts where that file was, whichever of the two it is.
+    QFileDialog *folder = open("addFolderAction", "addFilesDialog");
+    EXPECT_EQ(folderOf(folder), media->filePath("lessons/part2"));
+    folder->reject();
+
+    // Save As starts in the state file's folder the first time, then where a session was saved.
+    QDir(media->path()).mkpath("sessions");
+    QFileDialog *save = open("saveAsSessionAction", "saveSessionDialog");
+    EXPECT_EQ(folderOf(save), QFileInfo(stateFileLocation()).absolutePath());
+    ASSERT_TRUE(w.saveAs(media->filePath("sessions/Part 2.listra")));
+    EXPECT_EQ(folderOf(open("saveAsSessionAction", "saveSessionDialog")), media->filePath("sessions"));
+    w.window.findChild<QFileDialog *>()->reject();
+    EXPECT_EQ(folderOf(open("openSessionAction", "openSessionDialog")), media->filePath("sessions"));
+    w.window.findChild<QFileDialog *>()->reject();
 }
 
 TEST_F(MainWindowTest, RemovingRowsMakesTheFollowingEntryCurrent)
