@@ -28,8 +28,9 @@ struct CliCommandRegistration {
 
 // "listra-cli: TEXT" on stderr.
 void printError(const QString &text);
-// Prints the usage line of the named command on stderr and answers ExitUsage.
-int usageError(const QString &commandName);
+// Prints "listra-cli: COMMAND: REASON" and the command's usage line on stderr and answers
+// ExitUsage. The reason names the argument that was wrong.
+int usageError(const QString &commandName, const QString &reason);
 // Writes text to stdout as UTF-8.
 void printOut(const QString &text);
 

@@ -1,4 +1,5 @@
 #include "cli/clicommand.h"
+#include "cli/commandline.h"
 #include "cli/jsonwriter.h"
 
 #include "model/textnoteset.h"
@@ -30,32 +31,15 @@ void printNotes(const TextNoteSet &set)
 
 int runNotes(const QStringList &arguments)
 {
-    const QString name = QStringLiteral("notes");
-    std::optional<QString> audioPath;
-    std::optional<double> addSeconds;
-    QString addText;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--add")) {
-            if (addSeconds || i + 2 >= arguments.size())
-                return usageError(name);
-            bool ok = false;
-            const double seconds = arguments[i + 1].toDouble(&ok);
-            if (!ok || !std::isfinite(seconds) || seconds < 0) {
-                printError(QStringLiteral("not a time in seconds: '%1'").arg(arguments[i + 1]));
-                return usageError(name);
-            }
-            addSeconds = seconds;
-            addText = arguments[i + 2];
-            i += 2;
-        } else if (argument.startsWith(u'-') || audioPath) {
-            return usageError(name);
-        } else {
-            audioPath = argument;
-        }
-    }
-    if (!audioPath)
-        return usageError(name);
+    const QString addOption = QStringLiteral("--add");
+    CommandLine line(arguments, {{addOption, 2}}, {QStringLiteral("AUDIO")});
+    const std::optional<double> addSeconds = line.number(addOption);
+    if (addSeconds && *addSeconds < 0)
+        line.refuse(QStringLiteral("--add %1 is before the start of the file").arg(line.value(addOption)));
+    if (!line.ok())
+        return usageError(QStringLiteral("notes"), line.refusal());
+    const std::optional<QString> audioPath = line.positionals().constFirst();
+    const QString addText = line.has(addOption) ? line.values(addOption).constLast() : QString();
 
     const QFileInfo audio(*audioPath);
     if (!audio.isFile()) {

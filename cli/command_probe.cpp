@@ -1,4 +1,5 @@
 #include "cli/clicommand.h"
+#include "cli/commandline.h"
 
 #include "media/audioprobe.h"
 
@@ -8,10 +9,11 @@ namespace {
 
 int runProbe(const QStringList &arguments)
 {
-    if (arguments.isEmpty())
-        return usageError(QStringLiteral("probe"));
+    const CommandLine line(arguments, {}, {QStringLiteral("AUDIO")}, true);
+    if (!line.ok())
+        return usageError(QStringLiteral("probe"), line.refusal());
     int exitCode = ExitSuccess;
-    for (const QString &path : arguments) {
+    for (const QString &path : line.positionals()) {
         const auto duration = media::probeDurationSeconds(path);
         if (duration) {
             printOut(QStringLiteral("%1\t%2\n").arg(duration.value(), 0, 'f', 3).arg(path));

@@ -1,4 +1,5 @@
 #include "cli/clicommand.h"
+#include "cli/commandline.h"
 
 #include "playback/pcmreader.h"
 #include "playback/playratelimits.h"
@@ -61,34 +62,28 @@ void appendAsInt16(QByteArray &out, const float *samples, int count)
 
 int runRender(const QStringList &arguments)
 {
-    QString audio;
-    QString outPath;
-    std::optional<double> rate;
-    double from = 0;
-    std::optional<double> to;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        bool ok = true;
-        if (argument == QLatin1String("--rate") && i + 1 < arguments.size())
-            rate = arguments[++i].toDouble(&ok);
-        else if (argument == QLatin1String("-o") && i + 1 < arguments.size())
-            outPath = arguments[++i];
-        else if (argument == QLatin1String("--from") && i + 1 < arguments.size())
-            from = arguments[++i].toDouble(&ok);
-        else if (argument == QLatin1String("--to") && i + 1 < arguments.size())
-            to = arguments[++i].toDouble(&ok);
-        else if (!argument.startsWith(QLatin1Char('-')) && audio.isEmpty())
-            audio = argument;
-        else
-            ok = false;
-        if (!ok)
-            return usageError(QStringLiteral("render"));
-    }
-    if (audio.isEmpty() || outPath.isEmpty() || !rate || !std::isfinite(from) || from < 0
-        || (to && (!std::isfinite(*to) || *to <= from)))
-        return usageError(QStringLiteral("render"));
+    const QString rateOption = QStringLiteral("--rate");
+    const QString outOption = QStringLiteral("-o");
+    const QString fromOption = QStringLiteral("--from");
+    const QString toOption = QStringLiteral("--to");
+    CommandLine line(arguments, {{rateOption, 1}, {outOption, 1}, {fromOption, 1}, {toOption, 1}},
+                     {QStringLiteral("AUDIO")});
+    line.require(rateOption, QStringLiteral("R"));
+    line.require(outOption, QStringLiteral("OUT.wav"));
+    const std::optional<double> rate = line.number(rateOption);
+    const double from = line.number(fromOption).value_or(0.0);
+    const std::optional<double> to = line.number(toOption);
+    if (from < 0)
+        line.refuse(QStringLiteral("--from %1 is before the start of the file").arg(line.value(fromOption)));
+    if (to && *to <= from)
+        line.refuse(QStringLiteral("--to %1 is not after --from %2")
+                        .arg(line.value(toOption), line.has(fromOption) ? line.value(fromOption) : QStringLiteral("0")));
+    if (!line.ok())
+        return usageError(QStringLiteral("render"), line.refusal());
+    const QString audio = line.positionals().constFirst();
+    const QString outPath = line.value(outOption);
     if (!(*rate >= PlayRateLimits::minimum && *rate <= PlayRateLimits::maximum)) {
-        printError(QStringLiteral("rate %1 is outside %2 to %3")
+        printError(QStringLiteral("--rate %1 is outside %2 to %3")
                        .arg(*rate)
                        .arg(double(PlayRateLimits::minimum))
                        .arg(double(PlayRateLimits::maximum)));

@@ -1,5 +1,6 @@
 // listra-cli dump, import and report: the session file from outside.
 #include "cli/clicommand.h"
+#include "cli/commandline.h"
 #include "cli/sessiondump.h"
 #include "cli/sessionimport.h"
 #include "model/fileio.h"
@@ -14,18 +15,12 @@ namespace {
 
 int dump(const QStringList &arguments)
 {
-    QString path;
-    bool derived = false;
-    for (const QString &argument : arguments) {
-        if (argument == QLatin1String("--derived"))
-            derived = true;
-        else if (argument.startsWith(QLatin1String("--")) || !path.isEmpty())
-            return usageError(QStringLiteral("dump"));
-        else
-            path = argument;
-    }
-    if (path.isEmpty())
-        return usageError(QStringLiteral("dump"));
+    const QString derivedOption = QStringLiteral("--derived");
+    const CommandLine line(arguments, {{derivedOption, 0}}, {QStringLiteral("SESSION")});
+    if (!line.ok())
+        return usageError(QStringLiteral("dump"), line.refusal());
+    const QString path = line.positionals().constFirst();
+    const bool derived = line.has(derivedOption);
     Result<QByteArray> bytes = readWholeFile(path);
     Result<QByteArray> json = bytes ? dumpSessionJson(*bytes, derived) : Result<QByteArray>(bytes.error());
     if (!json) {
@@ -38,11 +33,11 @@ int dump(const QStringList &arguments)
 
 int import(const QStringList &arguments)
 {
-    if (arguments.size() != 2 || arguments[0].startsWith(QLatin1String("--"))
-        || arguments[1].startsWith(QLatin1String("--")))
-        return usageError(QStringLiteral("import"));
-    const QString &jsonPath = arguments[0];
-    const QString &sessionPath = arguments[1];
+    const CommandLine line(arguments, {}, {QStringLiteral("JSON"), QStringLiteral("SESSION")});
+    if (!line.ok())
+        return usageError(QStringLiteral("import"), line.refusal());
+    const QString &jsonPath = line.positionals()[0];
+    const QString &sessionPath = line.positionals()[1];
     QByteArray text;
     if (jsonPath == QLatin1String("-")) {
         QFile in;
@@ -75,25 +70,17 @@ int import(const QStringList &arguments)
 
 int report(const QStringList &arguments)
 {
-    QString path;
+    const QString unitsOption = QStringLiteral("--units");
+    CommandLine line(arguments, {{unitsOption, 1}}, {QStringLiteral("SESSION")});
     std::optional<AgeUnits> units;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--units")) {
-            if (i + 1 >= arguments.size())
-                return usageError(QStringLiteral("report"));
-            units = ageUnitsFromRawText(arguments[++i]);
-            if (!units) {
-                printError(QStringLiteral("unknown units '%1' (months, weeks, days or hours)").arg(arguments[i]));
-                return ExitUsage;
-            }
-        } else if (arguments[i].startsWith(QLatin1String("--")) || !path.isEmpty()) {
-            return usageError(QStringLiteral("report"));
-        } else {
-            path = arguments[i];
-        }
+    if (line.has(unitsOption)) {
+        units = ageUnitsFromRawText(line.value(unitsOption));
+        if (!units)
+            line.refuse(QStringLiteral("--units: '%1' is not months, weeks, days or hours").arg(line.value(unitsOption)));
     }
-    if (path.isEmpty())
-        return usageError(QStringLiteral("report"));
+    if (!line.ok())
+        return usageError(QStringLiteral("report"), line.refusal());
+    const QString path = line.positionals().constFirst();
     Result<PlaylistPtr> playlist = Playlist::load(path);
     if (!playlist) {
         printError(QStringLiteral("cannot read session %1: %2").arg(path, playlist.errorMessage()));

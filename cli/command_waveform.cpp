@@ -1,4 +1,5 @@
 #include "cli/clicommand.h"
+#include "cli/commandline.h"
 
 #include "waveform/samplesextractor.h"
 #include "waveform/waveformpngwriter.h"
@@ -19,32 +20,24 @@ QString jsonNumber(float value)
 
 int runWaveform(const QStringList &arguments)
 {
-    QString audio;
-    QString pngPath;
-    int points = -1;
-    int height = 100;
-    bool sequential = false;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        bool ok = true;
-        if (argument == QLatin1String("--points") && i + 1 < arguments.size()) {
-            points = arguments[++i].toInt(&ok);
-        } else if (argument == QLatin1String("--height") && i + 1 < arguments.size()) {
-            height = arguments[++i].toInt(&ok);
-        } else if (argument == QLatin1String("--png") && i + 1 < arguments.size()) {
-            pngPath = arguments[++i];
-        } else if (argument == QLatin1String("--sequential")) {
-            sequential = true;
-        } else if (!argument.startsWith(QLatin1String("--")) && audio.isEmpty()) {
-            audio = argument;
-        } else {
-            ok = false;
-        }
-        if (!ok)
-            return usageError(QStringLiteral("waveform"));
+    const QString pointsOption = QStringLiteral("--points");
+    const QString heightOption = QStringLiteral("--height");
+    const QString pngOption = QStringLiteral("--png");
+    const QString sequentialOption = QStringLiteral("--sequential");
+    CommandLine line(arguments, {{pointsOption, 1}, {heightOption, 1}, {pngOption, 1}, {sequentialOption, 0}},
+                     {QStringLiteral("AUDIO")});
+    line.require(pointsOption, QStringLiteral("N"));
+    const int points = line.wholeNumber(pointsOption).value_or(1);
+    const int height = line.wholeNumber(heightOption).value_or(100);
+    for (const auto &[option, value] : {std::pair{pointsOption, points}, std::pair{heightOption, height}}) {
+        if (value < 1)
+            line.refuse(QStringLiteral("%1 %2 is less than 1").arg(option, line.value(option)));
     }
-    if (audio.isEmpty() || points < 1 || height < 1)
-        return usageError(QStringLiteral("waveform"));
+    if (!line.ok())
+        return usageError(QStringLiteral("waveform"), line.refusal());
+    const QString audio = line.positionals().constFirst();
+    const QString pngPath = line.value(pngOption);
+    const bool sequential = line.has(sequentialOption);
 
     const auto outcome = SamplesExtractor::extractNow(
         audio, std::nullopt, points, sequential ? SamplesExtractor::Mode::Sequential : SamplesExtractor::Mode::Parallel);

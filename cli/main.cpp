@@ -24,8 +24,9 @@ void printOut(const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-int usageError(const QString &commandName)
+int usageError(const QString &commandName, const QString &reason)
 {
+    printError(QStringLiteral("%1: %2").arg(commandName, reason));
     for (const CliCommand &command : cliCommands()) {
         if (command.name == commandName) {
             std::fprintf(stderr, "usage: listra-cli %s\n", command.usage.toUtf8().constData());

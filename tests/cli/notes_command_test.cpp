@@ -55,19 +55,26 @@ TEST_F(NotesCommand, AddCreatesTheFileInTimeOrderAndPrintsWhatItHolds)
 
 TEST_F(NotesCommand, BadUsageAndMissingFiles)
 {
-    const std::pair<QStringList, int> cases[] = {
-        {{QStringLiteral("notes")}, 2},
-        {{QStringLiteral("notes"), audio, audio}, 2},
-        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("5")}, 2},
-        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("soon"), QStringLiteral("x")}, 2},
-        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("-1"), QStringLiteral("x")}, 2},
-        {{QStringLiteral("notes"), audio, QStringLiteral("--bogus")}, 2},
-        {{QStringLiteral("notes"), dir.filePath(QStringLiteral("missing.mp3"))}, 1},
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        QString named; // what the message names
+    } cases[] = {
+        {{QStringLiteral("notes")}, 2, QStringLiteral("missing AUDIO")},
+        {{QStringLiteral("notes"), audio, audio}, 2, QStringLiteral("unexpected argument")},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("5")}, 2, QStringLiteral("--add needs 2 values")},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("soon"), QStringLiteral("x")}, 2,
+         QStringLiteral("--add: 'soon'")},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--add"), QStringLiteral("-1"), QStringLiteral("x")}, 2,
+         QStringLiteral("--add -1")},
+        {{QStringLiteral("notes"), audio, QStringLiteral("--bogus")}, 2, QStringLiteral("'--bogus'")},
+        {{QStringLiteral("notes"), dir.filePath(QStringLiteral("missing.mp3"))}, 1, QStringLiteral("missing.mp3")},
     };
-    for (const auto &[arguments, exitCode] : cases) {
-        const listra::test::ProgramRun run = cli(arguments);
-        EXPECT_EQ(run.exitCode, exitCode) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(u' ').toStdString();
+    for (const auto &c : cases) {
+        const listra::test::ProgramRun run = cli(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.named)) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(notesFile));
 }

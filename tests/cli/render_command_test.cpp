@@ -52,22 +52,34 @@ TEST_F(RenderCommand, RendersTheStretchAtTheRateWithThePitchKept)
 
 TEST_F(RenderCommand, BadRatesInputsAndUsage)
 {
-    const std::pair<QStringList, int> cases[] = {
-        {{"render", tone, "--rate", "0.4", "-o", out}, 1},
-        {{"render", tone, "--rate", "2.5", "-o", out}, 1},
-        {{"render", dir.filePath("missing.mp3"), "--rate", "1", "-o", out}, 1},
-        {{"render", dir.path(), "--rate", "1", "-o", out}, 1},
-        {{"render", tone, "--rate", "1", "-o", dir.filePath("no/such/folder/out.wav")}, 1},
-        {{"render", tone, "-o", out}, 2},
-        {{"render", tone, "--rate", "fast", "-o", out}, 2},
-        {{"render", tone, "--rate", "1"}, 2},
-        {{"render", tone, "--rate", "1", "-o", out, "--from", "3", "--to", "2"}, 2},
-        {{"render", tone, "--rate", "1", "-o", out, "--loud"}, 2},
+    // Every refusal names what was wrong; bad usage also shows the usage line.
+    const struct {
+        QStringList arguments;
+        int code;
+        QString named;
+    } cases[] = {
+        {{"render", tone, "--rate", "0.4", "-o", out}, 1, "--rate 0.4"},
+        {{"render", tone, "--rate", "2.5", "-o", out}, 1, "--rate 2.5"},
+        {{"render", dir.filePath("missing.mp3"), "--rate", "1", "-o", out}, 1, "missing.mp3"},
+        {{"render", dir.path(), "--rate", "1", "-o", out}, 1, dir.path()},
+        {{"render", tone, "--rate", "1", "-o", dir.filePath("no/such/folder/out.wav")}, 1, "out.wav"},
+        {{"render", tone, "-o", out}, 2, "missing --rate"},
+        {{"render", tone, "--rate", "fast", "-o", out}, 2, "--rate: 'fast' is not a number"},
+        {{"render", tone, "--rate", "1"}, 2, "missing -o"},
+        {{"render", "--rate", "1", "-o", out}, 2, "missing AUDIO"},
+        {{"render", tone, tone, "--rate", "1", "-o", out}, 2, "unexpected argument"},
+        {{"render", tone, "--rate", "1", "-o", out, "--from", "50", "--to", "20"}, 2, "--to 20 is not after --from 50"},
+        {{"render", tone, "--rate", "1", "-o", out, "--from", "-2"}, 2, "--from -2"},
+        {{"render", tone, "--rate", "1", "-o", out, "--loud"}, 2, "unknown option '--loud'"},
+        {{"render", tone, "--rate", "1", "-o", out, "--to"}, 2, "--to needs a value"},
+        {{"render", tone, "--rate", "1", "--rate", "2", "-o", out}, 2, "--rate is given twice"},
     };
-    for (const auto &[arguments, code] : cases) {
-        const auto run = cli(arguments);
-        EXPECT_EQ(run.exitCode, code) << arguments.join(' ').toStdString();
-        EXPECT_FALSE(run.err.isEmpty()) << arguments.join(' ').toStdString();
+    for (const auto &c : cases) {
+        const auto run = cli(c.arguments);
+        EXPECT_EQ(run.exitCode, c.code) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("listra-cli: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(c.named)) << run.err.toStdString();
+        EXPECT_EQ(run.err.contains("usage: listra-cli render"), c.code == 2) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
 }

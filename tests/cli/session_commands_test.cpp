@@ -99,7 +99,9 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_TRUE(damaged.err.startsWith("listra-cli: cannot read session " + path("truncated.listra") + ": "));
     EXPECT_EQ(cli({"dump"}).exitCode, 2);
-    EXPECT_EQ(cli({"report", path("full.listra"), "--units", "years"}).exitCode, 2);
+    const listra::test::ProgramRun years = cli({"report", path("full.listra"), "--units", "years"});
+    EXPECT_EQ(years.exitCode, 2);
+    EXPECT_TRUE(years.err.contains("--units: 'years'")) << years.err.toStdString();
     EXPECT_EQ(cli({"no-such-command"}).exitCode, 2);
 }
 
