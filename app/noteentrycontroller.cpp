@@ -36,13 +36,17 @@ void NoteEntryController::showNoteNear(const PlaylistEntryPtr &entry, double sec
     _entry = entry;
     if (!entry) {
         _field.setText(QString());
+        _field.setToolTip(QString());
         _field.setReadOnly(true);
         return;
     }
     _currentNote = entry->noteSet().noteNear(seconds);
     const QString fieldText = _currentNote ? _currentNote->text : entry->directory();
-    if (_field.text() != fieldText)
+    if (_field.text() != fieldText) {
         _field.setText(fieldText);
+        // A long folder is cut at the field's end; the tool tip has all of it.
+        _field.setToolTip(_currentNote ? QString() : fieldText);
+    }
     _field.setReadOnly(!_currentNote);
 }
 
