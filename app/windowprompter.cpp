@@ -8,7 +8,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include <utility>
+
 namespace listra {
+
+namespace {
+// The status bar's own margins and its size grip.
+constexpr int statusBarMargins = 32;
+} // namespace
 
 WindowPrompter::WindowPrompter(QMainWindow &window) : _window(window) {}
 
@@ -40,7 +47,20 @@ void WindowPrompter::tell(const QString &message)
 
 void WindowPrompter::showStatus(const QString &message)
 {
-    _window.statusBar()->showMessage(message);
+    QStatusBar *bar = _window.statusBar();
+    if (!std::exchange(_statusToolTipFollows, true)) {
+        QObject::connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString &shown) {
+            if (shown.isEmpty())
+                bar->setToolTip(QString());
+        });
+    }
+    // A long file name must not push the reason out of sight: its middle gives way, and the
+    // whole message is the tool tip.
+    // The bar spans the window; it may be new and not laid out yet.
+    const int room = _window.width() - statusBarMargins;
+    const QString shown = room > 0 ? bar->fontMetrics().elidedText(message, Qt::ElideMiddle, room) : message;
+    bar->showMessage(shown);
+    bar->setToolTip(shown == message ? QString() : message);
 }
 
 Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, const QString &reason)

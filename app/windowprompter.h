@@ -29,6 +29,7 @@ protected:
 
 private:
     QMainWindow &_window;
+    bool _statusToolTipFollows = false;
 };
 
 } // namespace listra

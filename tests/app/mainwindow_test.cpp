@@ -336,6 +336,10 @@ TEST_F(MainWindowTest, NoNameWidensTheWindowAndItsSmallestSizeStillShowsEverythi
     EXPECT_EQ(name->text(), title);
     EXPECT_TRUE(name->shownText().endsWith(QStringLiteral("\u2026"))) << name->shownText().toStdString();
     EXPECT_EQ(name->toolTip(), title);
+    // The status bar says why, however long the name: the middle of the message gives way.
+    QStatusBar *status = w.window.statusBar();
+    EXPECT_TRUE(status->currentMessage().endsWith(QStringLiteral("no such file."))) << status->currentMessage().toStdString();
+    EXPECT_TRUE(status->toolTip().contains(title));
     // Another entry afterwards gives the whole name back.
     w.window.listening().selectRow(0);
     EXPECT_EQ(name->shownText(), QStringLiteral("Lesson 1"));
