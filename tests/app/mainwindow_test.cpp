@@ -308,6 +308,13 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
         press(Qt::Key_Left);
         EXPECT_NEAR(w.player().time(), 2.0, 1e-9);
     }
+    // Tab still reaches the file list, past the controls that keep no keyboard.
+    bool reached = false;
+    for (int i = 0; i < 6 && !reached; ++i) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_Tab);
+        reached = QApplication::focusWidget() == view.tableView();
+    }
+    EXPECT_TRUE(reached);
 }
 
 TEST_F(MainWindowTest, NoNameWidensTheWindowAndItsSmallestSizeStillShowsEverything)
