@@ -1,6 +1,7 @@
 #include "waveform/waveformview.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -8,16 +9,28 @@
 
 namespace listra {
 
+namespace {
+constexpr double visibleFadeStep = 0.01;
+}
+
 WaveformView::WaveformView(QWidget *parent) : QWidget(parent), _fade(new QVariantAnimation(this))
 {
     _fade->setStartValue(0.0);
     _fade->setEndValue(1.0);
     _fade->setDuration(4000);
     connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        _opacity = value.toDouble();
+        // The animation ticks at the screen's rate; a step smaller than this is not seen, and
+        // a picture as wide as the window is not painted for it.
+        const double opacity = value.toDouble();
+        if (std::abs(opacity - _opacity) < visibleFadeStep && opacity < 1.0 && opacity > 0.0)
+            return;
+        _opacity = opacity;
         update();
     });
     setCursor(Qt::PointingHandCursor);
+    // The view paints its own background: while a picture fades in, dozens of times a second,
+    // the window under it then need not be painted too.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void WaveformView::clearImage()
@@ -58,11 +71,12 @@ QSize WaveformView::sizeHint() const
     return {400, 96};
 }
 
-void WaveformView::paintEvent(QPaintEvent *)
+void WaveformView::paintEvent(QPaintEvent *event)
 {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette().window());
     if (_image.isNull())
         return;
-    QPainter painter(this);
     painter.setOpacity(_opacity);
     painter.drawImage(imageArea(), _image);
 }
