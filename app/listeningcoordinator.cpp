@@ -3,6 +3,7 @@
 #include "app/listeningdisplay.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
+#include "app/prompter.h"
 #include "app/sessioncontroller.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
@@ -133,8 +134,7 @@ void ListeningCoordinator::selectEntry(qsizetype index)
         return;
     }
     if (old) {
-        _logger.logEntry(*old);
-        old->finishListening();
+        finishListeningOf(*old);
         _table->reloadEntryRow(*old);
         _session.scheduleSessionWrite();
     }
@@ -176,10 +176,16 @@ void ListeningCoordinator::clearRowSelection()
 
 void ListeningCoordinator::finishCurrentListening()
 {
-    if (const PlaylistEntryPtr current = playlist().currentEntry()) {
-        _logger.logEntry(*current);
-        current->finishListening();
-    }
+    if (const PlaylistEntryPtr current = playlist().currentEntry())
+        finishListeningOf(*current);
+}
+
+void ListeningCoordinator::finishListeningOf(PlaylistEntry &entry)
+{
+    _logger.logEntry(entry);
+    const Status finished = entry.finishListening();
+    if (!finished && _prompter)
+        _prompter->showStatus(finished.errorMessage());
 }
 
 void ListeningCoordinator::unloadEntry()

@@ -19,6 +19,7 @@ class DoNotDisturb;
 class ListeningDisplay;
 class Playlist;
 class PlaylistTableController;
+class Prompter;
 class Scrubber;
 class SessionController;
 class SystemVolume;
@@ -43,6 +44,8 @@ public:
     void setTransport(TransportViewController *transport) { _transport = transport; }
     void setSystemVolume(SystemVolume *volume) { _systemVolume = volume; }
     void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
+    // Where notes that could not be written are reported.
+    void setPrompter(Prompter *prompter) { _prompter = prompter; }
 
     [[nodiscard]] Logger &logger() { return _logger; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
@@ -98,6 +101,7 @@ private:
     }
     void playerDidFinishPlaying() override { handleEndOfFile(); }
     void applyRecordingCheckpoint();
+    void finishListeningOf(PlaylistEntry &entry);
 
     SessionController &_session;
     ListeningDisplay *_display = nullptr;
@@ -105,6 +109,7 @@ private:
     TransportViewController *_transport = nullptr;
     SystemVolume *_systemVolume = nullptr;
     DoNotDisturb *_doNotDisturb = nullptr;
+    Prompter *_prompter = nullptr;
 
     PlayerManagerAV _player;
     std::shared_ptr<Scrubber> _scrubber;

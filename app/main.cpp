@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -37,6 +38,9 @@ private:
 
 int main(int argc, char *argv[])
 {
+    // Beyond a file size limit (ulimit -f) a write then fails with a reason the user is told,
+    // instead of the process being killed in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("org.listra"));
     QCoreApplication::setApplicationName(QStringLiteral("Listra"));

@@ -191,6 +191,7 @@ void MainWindow::setPrompter(Prompter *prompter)
 {
     _prompter = prompter;
     _session->setPrompter(prompter);
+    _listening->setPrompter(prompter);
     _editor->setPrompter(prompter);
     _noteEntry->setPrompter(prompter);
     _sideDocuments->setPrompter(prompter);

@@ -61,10 +61,10 @@ void NoteEntryController::confirmNote()
     if (_currentNote)
         _currentNote->text = _field.text();
     if (_entry) {
+        // The answer names the notes file and the reason in one sentence.
         const Status saved = _entry->noteSet().save();
         if (!saved)
-            _prompter->tell(tr("The note could not be written to “%1”: %2")
-                                .arg(_entry->noteSet().textURL().toLocalFile(), saved.errorMessage()));
+            _prompter->tell(saved.errorMessage());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 namespace listra::cli {
@@ -53,6 +54,9 @@ static void printHelp(FILE *out)
 
 int main(int argc, char **argv)
 {
+    // Beyond a file size limit (ulimit -f) a write then fails with a reason the user is told,
+    // instead of the process being killed in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     using namespace listra::cli;
     QCoreApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("org.listra"));

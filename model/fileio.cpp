@@ -1,8 +1,9 @@
 #include "model/fileio.h"
 
+#include "model/atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace listra {
 
@@ -28,17 +29,12 @@ Result<QByteArray> readWholeFile(const QString &path, qint64 maxBytes)
 
 Status writeWholeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{file.errorString()};
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Error{reason};
-    }
-    if (!file.commit())
-        return Error{file.errorString()};
-    return {};
+    AtomicFile file(path);
+    if (Status opened = file.open(); !opened)
+        return opened;
+    if (Status written = file.write(bytes); !written)
+        return written;
+    return file.commit();
 }
 
 } // namespace listra

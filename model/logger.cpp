@@ -1,11 +1,11 @@
 #include "model/logger.h"
 
 #include "model/applocations.h"
+#include "model/fileio.h"
 #include "model/playlistentry.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdio>
@@ -116,9 +116,7 @@ Logger::Logger(QString filePath, Clock clock) : _url(std::move(filePath)), _cloc
 
 bool Logger::createFile()
 {
-    QSaveFile file(_url);
-    const QByteArray header = "Listra Log\n";
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || !file.commit()) {
+    if (!writeWholeFileAtomically(_url, "Listra Log\n")) {
         reportFailure();
         return false;
     }

@@ -157,18 +157,19 @@ void PlaylistEntry::record(double time)
     beginRange(time);
 }
 
-void PlaylistEntry::finishListening()
+Status PlaylistEntry::finishListening()
 {
-    finishListening(ReferenceDate::now());
+    return finishListening(ReferenceDate::now());
 }
 
-void PlaylistEntry::finishListening(const ReferenceDate &now)
+Status PlaylistEntry::finishListening(const ReferenceDate &now)
 {
     TextNoteSet &notes = noteSet();
+    Status notesSaved;
     if (notes.isAltered())
-        (void)notes.save(); // a failure is reported by the set and retried next time
+        notesSaved = notes.save();
     if (!_currentTimeRangeSet)
-        return;
+        return notesSaved;
     std::size_t h = 0;
     for (const TimeRange &range : _currentTimeRangeSet->ranges())
         h = _prevTimeRangeSet.addRange(range.start, range.end, h);
@@ -177,6 +178,7 @@ void PlaylistEntry::finishListening(const ReferenceDate &now)
         _hasBeenCompleted = true;
         _playedSinceHistory = true;
     }
+    return notesSaved;
 }
 
 void PlaylistEntry::startNewListening()

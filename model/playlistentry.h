@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "model/referencedate.h"
 #include "model/sidedocument.h"
 #include "model/timerangeset.h"
@@ -90,8 +91,9 @@ public:
     // Recording of the play position.
     void beginRange(double time);
     void record(double time);
-    void finishListening();
-    void finishListening(const ReferenceDate &now);
+    // Answers why altered notes could not be written (they stay altered and are tried again).
+    Status finishListening();
+    Status finishListening(const ReferenceDate &now);
     // Every reading of a session starts a new, empty listening.
     void startNewListening();
     // The current listening and zeros kept in the state file; nothing changes without ranges.

@@ -1,15 +1,13 @@
 #include "model/textnoteset.h"
 
+#include "model/fileio.h"
 #include "model/formattime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 #include <QStringDecoder>
-
-#include <cstdio>
 
 namespace listra {
 
@@ -48,9 +46,71 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
-// UTF-8 when the bytes are valid UTF-8; UTF-16 or UTF-32 when a byte-order mark (or the
-// leading "/" of the path line) says so; otherwise the common Western 8-bit encoding, which
-// accepts every byte, so no file's notes are lost to its encoding.
+// The length of the valid UTF-8 sequence at the start of bytes, or 0 when its first byte does
+// not begin one (a stray continuation byte, an overlong form, a surrogate, a cut-off end).
+qsizetype utf8SequenceLength(QByteArrayView bytes)
+{
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    const unsigned char lead = at(0);
+    if (lead < 0x80)
+        return 1;
+    qsizetype length = 0;
+    char32_t minimum = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2; minimum = 0x80; code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3; minimum = 0x800; code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4; minimum = 0x10000; code = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (qsizetype i = 1; i < length; ++i) {
+        if ((at(i) & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (at(i) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// UTF-8, where each byte that begins no valid sequence stands for its Windows-1252 character:
+// a file typed in UTF-8 with one stray byte keeps every other character, and a file wholly in
+// the common Western 8-bit encoding reads as that encoding.
+QString fromUtf8OrWindows1252(QByteArrayView bytes, bool *clean)
+{
+    *clean = true;
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype validFrom = 0;
+    qsizetype i = 0;
+    const auto flushValid = [&] {
+        if (i > validFrom)
+            text += QString::fromUtf8(bytes.sliced(validFrom, i - validFrom));
+    };
+    while (i < bytes.size()) {
+        const qsizetype length = utf8SequenceLength(bytes.sliced(i));
+        if (length > 0) {
+            i += length;
+            continue;
+        }
+        flushValid();
+        *clean = false;
+        text += fromWindows1252(bytes.sliced(i, 1));
+        ++i;
+        validFrom = i;
+    }
+    flushValid();
+    return text;
+}
+
+// UTF-16 or UTF-32 when a byte-order mark (or the leading "/" of the path line) says so;
+// otherwise UTF-8, with stray bytes read as Windows-1252, so no file's notes are lost to its
+// encoding.
 QString decode(const QByteArray &bytes, bool *isUtf8)
 {
     *isUtf8 = true;
@@ -60,15 +120,11 @@ QString decode(const QByteArray &bytes, bool *isUtf8)
         *isUtf8 = false;
         return decoder.decode(bytes);
     }
-    QStringDecoder utf8(QStringConverter::Utf8); // skips a byte-order mark
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    *isUtf8 = false;
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF"))
         rest = rest.sliced(3);
-    return fromWindows1252(rest);
+    QString text = fromUtf8OrWindows1252(rest, isUtf8);
+    return *isUtf8 ? text : fromWindows1252(rest);
 }
 
 bool isBlank(QStringView piece)
@@ -80,13 +136,6 @@ bool isBlank(QStringView piece)
     return true;
 }
 
-void printCantWrite(const QUrl &url)
-{
-    const QByteArray line = "can't write " + url.toString(QUrl::FullyEncoded).toUtf8() + "\n\n";
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
-}
-
 bool isSameFile(const QString &a, const QString &b)
 {
     if (QDir::cleanPath(a) == QDir::cleanPath(b))
@@ -96,12 +145,20 @@ bool isSameFile(const QString &a, const QString &b)
     return infoA.exists() && infoB.exists() && infoA.canonicalFilePath() == infoB.canonicalFilePath();
 }
 
-Status writeAtomically(const QString &path, const QByteArray &bytes)
+QString quoted(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return Error{QStringLiteral("Can't write %1: %2").arg(path, file.errorString())};
-    return {};
+    return QStringLiteral("\u201C%1\u201D").arg(path);
+}
+
+Result<QByteArray> readNotesFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{file.errorString()};
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{file.errorString()};
+    return bytes;
 }
 
 } // namespace
@@ -163,17 +220,12 @@ void TextNoteSet::read()
         return;
     const QString path = _textURL.toLocalFile();
     const QFileInfo info(path);
-    if (!info.exists() || isSameFile(path, _mp3URL.toLocalFile()))
-        return;
     // A pipe or device under that name would block or never end; only plain files are read.
-    QFile file(path);
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        _backUpBeforeSave = true;
+    if (!info.isFile() || isSameFile(path, _mp3URL.toLocalFile()))
         return;
-    }
-    FileContent content = parse(file.readAll());
-    _notes = std::move(content.notes);
-    _backUpBeforeSave = content.keepsOtherText || !content.isUtf8;
+    Result<QByteArray> bytes = readNotesFile(path);
+    if (bytes)
+        _notes = parse(*bytes).notes;
 }
 
 QString TextNoteSet::fileTextFor(const QUrl &mp3URL, const QList<TextNotePtr> &notes)
@@ -189,38 +241,67 @@ QString TextNoteSet::fileTextFor(const QUrl &mp3URL, const QList<TextNotePtr> &n
     return text;
 }
 
-QString TextNoteSet::backupPath() const
+QString TextNoteSet::backupPath(int number) const
 {
-    return _textURL.toLocalFile() + QStringLiteral(".bak");
+    const QString notesPath = _textURL.toLocalFile();
+    if (number <= 1)
+        return notesPath + QStringLiteral(".bak");
+    return QStringLiteral("%1.%2.bak").arg(notesPath).arg(number);
+}
+
+Status TextNoteSet::keepWhatTheWriterDrops(const QString &path) const
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    // Read again now: the file may have been edited by hand since the set read it.
+    Result<QByteArray> bytes = readNotesFile(path);
+    if (!bytes)
+        return Error{QStringLiteral("The notes file %1 was not rewritten: it could not be read to keep what it holds (%2).")
+                         .arg(quoted(path), bytes.errorMessage())};
+    const FileContent content = parse(*bytes);
+    if (!content.keepsOtherText && content.isUtf8)
+        return {};
+    if (QFileInfo::exists(backupPath(1)))
+        return {};
+    int number = 1;
+    while (QFileInfo::exists(backupPath(number + 1)))
+        ++number;
+    const QString newest = backupPath(number);
+    const QFileInfo newestInfo(newest);
+    if (newestInfo.isFile()) {
+        // Kept already by an earlier save whose rewrite did not happen.
+        if (newestInfo.size() == bytes->size()) {
+            const Result<QByteArray> kept = readNotesFile(newest);
+            if (kept && *kept == *bytes)
+                return {};
+        }
+        ++number;
+    } else if (newestInfo.exists()) {
+        ++number;
+    }
+    const QString backup = backupPath(number);
+    if (Status kept = writeWholeFileAtomically(backup, *bytes); !kept)
+        return Error{QStringLiteral("The notes file %1 was not rewritten: the lines Listra does not read could not be kept in %2 (%3).")
+                         .arg(quoted(path), quoted(backup), kept.errorMessage())};
+    return {};
 }
 
 Status TextNoteSet::save()
 {
     const QString path = _textURL.toLocalFile();
-    Status status;
-    if (path.isEmpty() || !_textURL.isLocalFile()) {
-        status = Error{QStringLiteral("The audio file has no place for notes: %1").arg(_mp3URL.toString())};
-    } else if (isSameFile(path, _mp3URL.toLocalFile())) {
-        // An audio file named like its own notes file ("x.txt") must not be overwritten by them.
-        status = Error{QStringLiteral("The notes file would replace the audio file %1").arg(path)};
-    } else if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) {
-        status = Error{QStringLiteral("%1 is not a plain file").arg(path)};
-    } else if (_backUpBeforeSave && QFileInfo::exists(path) && !QFileInfo::exists(backupPath())) {
-        QFile old(path);
-        if (!old.open(QIODevice::ReadOnly))
-            status = Error{QStringLiteral("Can't keep a copy of %1: %2").arg(path, old.errorString())};
-        else
-            status = writeAtomically(backupPath(), old.readAll());
-    }
-    if (status)
-        status = writeAtomically(path, fileText().toUtf8());
-    if (!status) {
-        printCantWrite(_textURL);
-        return status;
-    }
-    _backUpBeforeSave = false;
+    if (path.isEmpty() || !_textURL.isLocalFile())
+        return Error{QStringLiteral("The audio file %1 has no place for notes.").arg(quoted(_mp3URL.toString()))};
+    // An audio file named like its own notes file ("x.txt") must not be overwritten by them.
+    if (isSameFile(path, _mp3URL.toLocalFile()))
+        return Error{QStringLiteral("The notes of %1 were not written: their file would replace the audio file.").arg(quoted(path))};
+    if (QFileInfo::exists(path) && !QFileInfo(path).isFile())
+        return Error{QStringLiteral("The notes file %1 was not written: it is not a plain file.").arg(quoted(path))};
+    if (Status kept = keepWhatTheWriterDrops(path); !kept)
+        return kept;
+    if (Status written = writeWholeFileAtomically(path, fileText().toUtf8()); !written)
+        return Error{QStringLiteral("The notes file %1 could not be written: %2.").arg(quoted(path), written.errorMessage())};
     _altered = false;
-    return status;
+    return {};
 }
 
 TextNotePtr TextNoteSet::addNote(double time, QString text)

@@ -16,7 +16,8 @@ namespace listra {
 //
 // A notes file may hold text a user typed that the writer would drop (lines without a time
 // stamp, words before a stamp) or may be in another encoding than UTF-8. Such a file is copied
-// to "NAME.txt.bak" before the first save replaces it, unless that backup already exists.
+// to "NAME.txt.bak" before a save replaces it, unless that backup already exists. The file is
+// looked at again at each save.
 class TextNoteSet final {
 public:
     explicit TextNoteSet(const QUrl &mp3URL);
@@ -27,7 +28,7 @@ public:
     struct FileContent {
         QList<TextNotePtr> notes;
         bool keepsOtherText = false; // holds text that a save would drop
-        bool isUtf8 = true;          // was UTF-8 (with or without a byte-order mark)
+        bool isUtf8 = true;          // was UTF-8 throughout (with or without a byte-order mark)
     };
     [[nodiscard]] static FileContent parse(const QByteArray &bytes);
     [[nodiscard]] static QUrl textURLFor(const QUrl &mp3URL);
@@ -35,8 +36,9 @@ public:
     // The complete content of the notes file for the current list.
     [[nodiscard]] QString fileText() const { return fileTextFor(_mp3URL, _notes); }
     [[nodiscard]] static QString fileTextFor(const QUrl &mp3URL, const QList<TextNotePtr> &notes);
-    // Writes fileText() atomically as UTF-8. On failure also prints "can't write URL" on stdout
-    // and leaves the set altered so that the next end of a listening tries again.
+    // Writes fileText() atomically as UTF-8, after keeping what the old file holds that the
+    // writer drops. On failure the answer is one sentence naming the file and the reason, and
+    // the set stays altered so that the next end of a listening tries again.
     Status save();
 
     [[nodiscard]] const QUrl &mp3URL() const { return _mp3URL; }
@@ -59,10 +61,12 @@ public:
     // The first note strictly within preTrigger before / postTrigger after the time; or null.
     [[nodiscard]] TextNotePtr noteNear(double time) const;
 
-    [[nodiscard]] QString backupPath() const;
+    // The numbered backups of the notes file: 1 is "NAME.txt.bak", n is "NAME.txt.n.bak".
+    [[nodiscard]] QString backupPath(int number = 1) const;
 
 private:
     void read();
+    [[nodiscard]] Status keepWhatTheWriterDrops(const QString &path) const;
 
     const QUrl _mp3URL;
     const QUrl _textURL;
@@ -71,7 +75,6 @@ private:
     bool _loaded = false;
     const double _preTrigger = 3.0;
     const double _postTrigger = 3.0;
-    bool _backUpBeforeSave = false;
 };
 
 } // namespace listra

@@ -169,7 +169,7 @@ TEST(Playlist, HistoryRuleNeedsTheOptionAndACompletedEntry)
     // More than half of it heard: completed in this reading of the session.
     p.items()[0]->beginRange(0);
     p.items()[0]->record(60);
-    p.items()[0]->finishListening(ReferenceDate{0});
+    EXPECT_TRUE(p.items()[0]->finishListening(ReferenceDate{0}).ok());
     ASSERT_TRUE(p.items()[0]->hasBeenCompleted());
     EXPECT_FALSE(p.moveToHistoryIfCompleted(0));
     p.setAutomaticallyMoveToHistory(false);

@@ -94,8 +94,8 @@ TEST(PlaylistEntry, FinishListeningFoldsAndCountsAPlayOnceAboveHalf)
         entry->setPrevTimeRangeSet(TimeRangeSet({{90, 95}}));
         entry->beginRange(0);
         entry->record(c.played);
-        entry->finishListening(at(1000));
-        entry->finishListening(at(2000));
+        EXPECT_TRUE(entry->finishListening(at(1000)).ok());
+        EXPECT_TRUE(entry->finishListening(at(2000)).ok());
         EXPECT_EQ(entry->playedDates().size(), c.dates) << c.played;
         EXPECT_EQ(entry->hasBeenCompleted(), c.dates == 1);
         EXPECT_EQ(entry->playedSinceHistory(), c.dates == 1);

@@ -245,7 +245,7 @@ TEST_F(TextNoteSetTest, ExistingBackupIsNotOverwritten)
     EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes()), (Notes{{1.0, QStringLiteral("a")}}));
 }
 
-TEST_F(TextNoteSetTest, FailedSaveReportsOnStdoutAndStaysAltered)
+TEST_F(TextNoteSetTest, FailedSaveNamesTheFileOnceAndStaysAltered)
 {
     writeBytes(path(QStringLiteral("plain")), "a regular file, not a folder");
     writeBytes(path(QStringLiteral("song.txt")), "this is audio, pretend");
@@ -268,8 +268,10 @@ TEST_F(TextNoteSetTest, FailedSaveReportsOnStdoutAndStaysAltered)
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_FALSE(status.ok()) << c.name;
         EXPECT_TRUE(set.isAltered()) << c.name;
-        EXPECT_EQ(printed, "can't write " + set.textURL().toString(QUrl::FullyEncoded).toStdString() + "\n\n") << c.name;
-        EXPECT_EQ(printed.rfind("can't write file:///", 0), 0u) << c.name;
+        // One sentence for whoever shows it (the window, listra-cli); nothing besides on stdout.
+        EXPECT_EQ(printed, "") << c.name;
+        const QString message = status.errorMessage();
+        EXPECT_EQ(message.count(set.textURL().toLocalFile()), 1) << c.name << ": " << message.toStdString();
     }
     EXPECT_EQ(readBytes(path(QStringLiteral("song.txt"))), QByteArray("this is audio, pretend"));
 }

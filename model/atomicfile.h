@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/result.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace listra {
+
+// A file written in full beside its final place and renamed over it only once every write, the
+// sync and the close have succeeded. A failure at any step removes the new file at once and
+// leaves the old one as it was; every later call then answers the same failure.
+//
+// Short writes and errors of write(2) are not hidden behind a buffer: on a full disk the first
+// write that cannot be stored fails with its reason ("No space left on device").
+//
+// Reasons name no path: the caller says which file it was writing.
+class AtomicFile final {
+public:
+    // A symlink is followed: the file it names is the one replaced, as editors do.
+    explicit AtomicFile(const QString &path);
+    ~AtomicFile(); // an uncommitted file is removed
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // Creates the new file beside the final one, with the old file's permissions when there is one.
+    Status open();
+    // Appends every byte or fails.
+    Status write(QByteArrayView bytes);
+    // Overwrites bytes already written (a header whose sizes are known only at the end).
+    Status writeAt(qint64 offset, QByteArrayView bytes);
+    // Syncs, closes and renames over the final path.
+    Status commit();
+    // Removes the new file; the old one stays.
+    void cancel();
+
+    [[nodiscard]] qint64 bytesWritten() const { return _written; }
+    [[nodiscard]] const QString &finalPath() const { return _finalPath; }
+
+private:
+    Status fail(const QString &reason);
+    Status failWithErrno();
+
+    QString _finalPath;
+    QString _temporaryPath;
+    int _fd = -1;
+    qint64 _written = 0;
+    Status _status;
+    bool _committed = false;
+};
+
+} // namespace listra
