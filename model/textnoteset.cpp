@@ -123,8 +123,7 @@ QString decode(const QByteArray &bytes, bool *isUtf8)
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF"))
         rest = rest.sliced(3);
-    QString text = fromUtf8OrWindows1252(rest, isUtf8);
-    return *isUtf8 ? text : fromWindows1252(rest);
+    return fromUtf8OrWindows1252(rest, isUtf8);
 }
 
 bool isBlank(QStringView piece)
@@ -260,8 +259,6 @@ Status TextNoteSet::keepWhatTheWriterDrops(const QString &path) const
                          .arg(quoted(path), bytes.errorMessage())};
     const FileContent content = parse(*bytes);
     if (!content.keepsOtherText && content.isUtf8)
-        return {};
-    if (QFileInfo::exists(backupPath(1)))
         return {};
     int number = 1;
     while (QFileInfo::exists(backupPath(number + 1)))

@@ -15,9 +15,10 @@ namespace listra {
 // The file is read once, at creation, and written only by save().
 //
 // A notes file may hold text a user typed that the writer would drop (lines without a time
-// stamp, words before a stamp) or may be in another encoding than UTF-8. Such a file is copied
-// to "NAME.txt.bak" before a save replaces it, unless that backup already exists. The file is
-// looked at again at each save.
+// stamp, words before a stamp) or bytes that are not UTF-8. Before a save replaces such a file,
+// it is copied whole to the next free backup: "NAME.txt.bak", then "NAME.txt.2.bak",
+// "NAME.txt.3.bak", ... (unless the newest backup holds those very bytes already), so a line
+// typed by hand is never lost to a rewrite. The file is looked at again at each save.
 class TextNoteSet final {
 public:
     explicit TextNoteSet(const QUrl &mp3URL);

@@ -245,6 +245,72 @@ TEST_F(TextNoteSetTest, ExistingBackupIsNotOverwritten)
     EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes()), (Notes{{1.0, QStringLiteral("a")}}));
 }
 
+TEST_F(TextNoteSetTest, TextTypedInAfterABackupIsKeptInTheNextOne)
+{
+    const QString notesPath = path(QStringLiteral("a.txt"));
+    const QByteArray first = "my own text\n 0:01 a\n";
+    writeBytes(notesPath, first);
+    TextNoteSet set(audio(QStringLiteral("a.mp3")));
+    set.addNote(2, QStringLiteral("b"));
+    ASSERT_TRUE(set.save().ok());
+    EXPECT_EQ(readBytes(set.backupPath(1)), first);
+
+    // A line typed in by hand while the set is open, then another note from Listra.
+    QByteArray typed = readBytes(notesPath) + "and a line typed later\n";
+    writeBytes(notesPath, typed);
+    set.addNote(3, QStringLiteral("c"));
+    ASSERT_TRUE(set.save().ok());
+    EXPECT_EQ(readBytes(set.backupPath(1)), first);
+    EXPECT_EQ(readBytes(set.backupPath(2)), typed);
+    // Nothing new to keep: no third backup.
+    set.addNote(4, QStringLiteral("d"));
+    ASSERT_TRUE(set.save().ok());
+    EXPECT_FALSE(QFile::exists(set.backupPath(3)));
+
+    // A folder in the way of a backup takes its number; the next one is used.
+    typed = readBytes(notesPath) + "typed again\n";
+    writeBytes(notesPath, typed);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.txt.3.bak")));
+    TextNoteSet again(audio(QStringLiteral("a.mp3")));
+    again.addNote(5, QStringLiteral("e"));
+    ASSERT_TRUE(again.save().ok());
+    EXPECT_EQ(readBytes(set.backupPath(4)), typed);
+    EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes()).size(), 5u);
+}
+
+TEST_F(TextNoteSetTest, StrayBytesInUtf8AreReadAsWindows1252AndTheFileIsKept)
+{
+    struct StrayCase {
+        const char *name;
+        QByteArray line;
+        QString text;
+    };
+    const StrayCase cases[] = {
+        {"one stray byte in UTF-8", "1:23 caf\xc3\xa9 cr\xe8me", QStringLiteral("caf\u00e9 cr\u00e8me")},
+        {"a stray euro sign", "1:23 \xe2\x82\xac and \x80", QStringLiteral("\u20ac and \u20ac")},
+        {"a cut-off sequence at the end", "1:23 caf\xc3", QStringLiteral("caf\u00c3")},
+        {"an overlong form", "1:23 a\xc0\xaf" "b", QStringLiteral("a\u00c0\u00afb")},
+    };
+    for (const StrayCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = "/m/a.mp3\n " + c.line;
+        const TextNoteSet::FileContent content = TextNoteSet::parse(bytes);
+        EXPECT_EQ(notesOf(content.notes), (Notes{{83.0, c.text}}));
+        EXPECT_FALSE(content.isUtf8);
+
+        // The writer gives back UTF-8, not these bytes: they are kept before the rewrite.
+        const QString notesPath = path(QStringLiteral("a.txt"));
+        QFile::remove(notesPath + ".bak");
+        writeBytes(notesPath, bytes);
+        TextNoteSet set(audio(QStringLiteral("a.mp3")));
+        set.addNote(1, QStringLiteral("x"));
+        ASSERT_TRUE(set.save().ok());
+        EXPECT_EQ(readBytes(set.backupPath()), bytes);
+        EXPECT_EQ(notesOf(TextNoteSet(audio(QStringLiteral("a.mp3"))).notes()),
+                  (Notes{{1.0, QStringLiteral("x")}, {83.0, c.text}}));
+    }
+}
+
 TEST_F(TextNoteSetTest, FailedSaveNamesTheFileOnceAndStaysAltered)
 {
     writeBytes(path(QStringLiteral("plain")), "a regular file, not a folder");
