@@ -49,10 +49,20 @@ std::vector<IndexEntry> seekIndexOf(AVStream *stream)
     return entries;
 }
 
-void addSeekIndex(AVStream *stream, const std::vector<IndexEntry> &entries)
+// Only for demuxers that build their index by reading (MP3 and the like): the others (MP4,
+// FLAC with a seek table) rebuild theirs at every open, and entries added to such an index land
+// in its middle, each one moving the rest: thousands of MP4 edits took minutes. Entries come in
+// timestamp order and go after what the new demuxer holds, so adding them takes linear time.
+void addSeekIndex(AVFormatContext *format, AVStream *stream, const std::vector<IndexEntry> &entries)
 {
-    for (const IndexEntry &entry : entries)
-        av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+    if (!(format->iformat->flags & AVFMT_GENERIC_INDEX))
+        return;
+    const int held = avformat_index_get_entries_count(stream);
+    const std::int64_t last = held > 0 ? avformat_index_get_entry(stream, held - 1)->timestamp : INT64_MIN;
+    for (const IndexEntry &entry : entries) {
+        if (entry.timestamp > last)
+            av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+    }
 }
 
 } // namespace
@@ -184,7 +194,7 @@ Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t 
         if (entry.timestamp >= from && entry.timestamp <= to)
             near.push_back(entry);
     }
-    addSeekIndex(decoder->_container->stream(), near);
+    addSeekIndex(decoder->_container->formatContext(), decoder->_container->stream(), near);
     if (frame > 0) {
         if (Status sought = decoder->seekToFrame(frame); !sought)
             return sought.error();
@@ -356,7 +366,7 @@ Status FfmpegAudioDecoder::rewind()
     closeStreams();
     if (Status opened = openStreams(); !opened)
         return opened;
-    addSeekIndex(_container->stream(), index);
+    addSeekIndex(_container->formatContext(), _container->stream(), index);
     _position = 0;
     return {};
 }
@@ -537,7 +547,7 @@ std::shared_ptr<const SeekIndex> FfmpegAudioDecoder::scanSeekIndex(const std::at
 void FfmpegAudioDecoder::adoptSeekIndex(const SeekIndex &index)
 {
     if (_container)
-        addSeekIndex(_container->stream(), index.entries);
+        addSeekIndex(_container->formatContext(), _container->stream(), index.entries);
 }
 
 Status FfmpegAudioDecoder::seekToFrame(std::int64_t frame)

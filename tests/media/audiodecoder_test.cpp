@@ -163,6 +163,32 @@ TEST_F(AudioDecoderTest, RefusesPlaylistsAndScriptsThatPointElsewhere)
     }
 }
 
+TEST_F(AudioDecoderTest, AnMp4OfTenThousandEditsOpensAndSeeks)
+{
+    // Every reopen used to put the demuxer's own index back entry by entry into the middle of
+    // the one it had just built: quadratic, minutes for this file.
+    const QString plain = path(QStringLiteral("plain.m4a"));
+    const QString edited = path(QStringLiteral("edited.m4a"));
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("sine=frequency=440:sample_rate=44100:duration=101"), QStringLiteral("-c:a"),
+                                 QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("32k"), plain}));
+    ASSERT_EQ(test::runProgram(QStringLiteral("python3"),
+                               {QStringLiteral(LISTRA_SOURCE_DIR "/tests/media/python/edit_list_mp4.py"), plain, edited,
+                                QStringLiteral("10000"), QStringLiteral("441")})
+                  .exitCode,
+              0);
+    // 10,000 edits of 10 ms each.
+    const Result<double> seconds = probeDurationSeconds(edited);
+    ASSERT_TRUE(seconds.ok()) << seconds.errorMessage().toStdString();
+    EXPECT_NEAR(*seconds, 100.0, 0.05);
+    auto decoder = AudioDecoder::open(edited);
+    ASSERT_TRUE(decoder.ok());
+    for (const std::int64_t frame : {std::int64_t(44100 * 90), std::int64_t(44100), std::int64_t(44100 * 50)}) {
+        ASSERT_TRUE(decoder.value()->seekToFrame(frame).ok());
+        EXPECT_EQ(decoder.value()->position(), frame);
+    }
+}
+
 TEST_F(AudioDecoderTest, SeekGivesExactlyTheSamplesOfAFullDecode)
 {
     // A low-bitrate VBR MP3 has its bit reservoir spread over many small frames; WMA has
