@@ -60,6 +60,8 @@ int runWaveform(const QStringList &arguments)
     }
     json += QStringLiteral("], \"sampleMax\": %1}\n").arg(jsonNumber(result->sampleMax));
     printOut(json);
+    if (result->damage)
+        printError(QStringLiteral("%1: %2").arg(audio, *result->damage));
 
     if (!pngPath.isEmpty()) {
         if (const Status written = writeWaveformPng(result->levels, result->sampleMax, SamplesExtractor::noiseFloor(),

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace listra::media {
 
@@ -22,6 +23,30 @@ struct AudioFormat {
     [[nodiscard]] int bytesPerFrame() const
     {
         return channels * (sampleFormat == SampleFormat::Float32 ? 4 : 2);
+    }
+};
+
+// Audio that read() could not decode and passed over, as players do: the position of the
+// first bad packet (or of an end that could not be read) and why, and how often it happened.
+struct DecodeDamage {
+    double firstSeconds = 0;
+    QString reason;
+    int count = 0;
+
+    // "damaged audio skipped at 1:23.4: REASON", and how often more.
+    [[nodiscard]] QString description() const
+    {
+        const auto tenths = static_cast<long long>(firstSeconds * 10);
+        QString text = QStringLiteral("damaged audio skipped at %1:%2.%3: %4")
+                           .arg(tenths / 600)
+                           .arg(tenths / 10 % 60, 2, 10, QLatin1Char('0'))
+                           .arg(tenths % 10)
+                           .arg(reason);
+        if (count == 2)
+            text += QStringLiteral(" (and once more)");
+        else if (count > 2)
+            text += QStringLiteral(" (and %1 more times)").arg(count - 1);
+        return text;
     }
 };
 
@@ -50,8 +75,11 @@ public:
     [[nodiscard]] virtual double durationSeconds() const = 0;
 
     // Decodes up to maxFrames interleaved frames into out (format().bytesPerFrame() each).
-    // Answers the number of frames written; 0 only at the end of the track.
+    // Answers the number of frames written; 0 only at the end of the track. A packet that does
+    // not decode is skipped (see damage()); a file that yields no audio at all does not open.
     virtual Result<std::int64_t> read(void *out, std::int64_t maxFrames) = 0;
+    // What read() has skipped so far; empty for an undamaged file.
+    [[nodiscard]] virtual std::optional<DecodeDamage> damage() const { return std::nullopt; }
 
     // Moves so that the next read starts exactly at this frame (clamped to the track).
     virtual Status seekToFrame(std::int64_t frame) = 0;

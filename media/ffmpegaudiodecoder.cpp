@@ -207,26 +207,39 @@ double FfmpegAudioDecoder::durationSeconds() const
     return double(_totalFrames) / double(_format.sampleRate);
 }
 
-Result<FfmpegAudioDecoder::Decoded> FfmpegAudioDecoder::decodeFrame(bool tolerateErrors)
+Result<FfmpegAudioDecoder::Decoded> FfmpegAudioDecoder::decodeFrame(OnError onError)
 {
+    const auto skip = [&](int code, const char *what) {
+        if (onError == OnError::SkipAndNote)
+            noteDamage(code, what);
+    };
     for (;;) {
         FfmpegLog::clear();
         int rc = avcodec_receive_frame(_codec, _frame);
         if (rc == 0) {
             if (_frame->nb_samples <= 0)
                 continue;
+            if (_frame->sample_rate != _format.sampleRate && onError != OnError::Fail) {
+                // A damaged header can claim another rate for one frame; it cannot be played
+                // at the file's rate.
+                skip(AVERROR_INVALIDDATA, "cannot decode: the sample rate changes within the file");
+                continue;
+            }
             return Decoded::Frame;
         }
         if (rc == AVERROR_EOF)
             return Decoded::End;
         if (rc != AVERROR(EAGAIN)) {
-            if (tolerateErrors)
+            if (onError != OnError::Fail) {
+                skip(rc, "cannot decode");
                 continue;
+            }
             return decodeError(rc, "cannot decode");
         }
         if (_drained)
             return Decoded::End;
 
+        FfmpegLog::clear();
         rc = av_read_frame(_container->formatContext(), _packet);
         if (rc == AVERROR_EOF) {
             _drained = true;
@@ -234,7 +247,9 @@ Result<FfmpegAudioDecoder::Decoded> FfmpegAudioDecoder::decodeFrame(bool tolerat
             continue;
         }
         if (rc < 0) {
-            if (tolerateErrors) {
+            if (onError != OnError::Fail) {
+                // What the container holds beyond cannot be reached: it ends here.
+                skip(rc, "cannot read further");
                 _drained = true;
                 avcodec_send_packet(_codec, nullptr);
                 continue;
@@ -245,11 +260,32 @@ Result<FfmpegAudioDecoder::Decoded> FfmpegAudioDecoder::decodeFrame(bool tolerat
             av_packet_unref(_packet);
             continue;
         }
+        _lastPacketTimestamp = _packet->pts;
+        FfmpegLog::clear();
         rc = avcodec_send_packet(_codec, _packet);
         av_packet_unref(_packet);
-        if (rc < 0 && rc != AVERROR(EAGAIN) && !tolerateErrors)
-            return decodeError(rc, "cannot decode");
+        if (rc < 0 && rc != AVERROR(EAGAIN)) {
+            if (onError == OnError::Fail)
+                return decodeError(rc, "cannot decode");
+            skip(rc, "cannot decode");
+        }
     }
+}
+
+void FfmpegAudioDecoder::noteDamage(int code, const char *what)
+{
+    if (!_damage) {
+        DecodeDamage damage;
+        const std::size_t bytesPerFrame = std::size_t(_format.bytesPerFrame());
+        std::int64_t frame = _position + std::int64_t((_pending.size() - _pendingOffset) / std::max<std::size_t>(1, bytesPerFrame));
+        if (_lastPacketTimestamp != AV_NOPTS_VALUE)
+            frame = av_rescale_q(_lastPacketTimestamp - _originTimestamp, _container->stream()->time_base,
+                                 AVRational{1, std::max(1, _format.sampleRate)});
+        damage.firstSeconds = std::max<double>(0.0, double(frame) / std::max(1, _format.sampleRate));
+        damage.reason = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(what), FfmpegLog::reason(code));
+        _damage = std::move(damage);
+    }
+    ++_damage->count;
 }
 
 std::int64_t FfmpegAudioDecoder::framePositionOrUnknown() const
@@ -334,7 +370,7 @@ Result<std::int64_t> FfmpegAudioDecoder::read(void *out, std::int64_t maxFrames)
             }
             continue;
         }
-        auto decoded = decodeFrame(false);
+        auto decoded = decodeFrame(OnError::SkipAndNote);
         if (!decoded)
             return decoded.error();
         if (decoded.value() == Decoded::End)
@@ -402,11 +438,17 @@ std::optional<std::int64_t> FfmpegAudioDecoder::gaplessMp3Frames() const
 Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
 {
     // The origin: the timestamp of the first sample that decoding yields.
-    auto first = decodeFrame(true);
+    auto first = decodeFrame(OnError::SkipAndNote);
     if (!first)
         return first.error();
     if (first.value() == Decoded::End) {
-        // An audio file without samples is valid and empty.
+        if (_damage)
+            return Error{QStringLiteral("%1: not an audio file (no audio could be decoded: %2)").arg(_path, _damage->reason)};
+        // An audio file without samples is valid and empty; one that says it has some but
+        // gives none is damaged throughout.
+        const AVStream *stream = _container->stream();
+        if ((stream->duration != AV_NOPTS_VALUE && stream->duration > 0) || _container->formatContext()->duration > 0)
+            return Error{QStringLiteral("%1: not an audio file (none of its audio could be decoded)").arg(_path)};
         if (Status back = rewind(); !back)
             return back.error();
         return std::int64_t(0);
@@ -440,7 +482,7 @@ Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
             bool firstTail = true;
             bool landedBeforeEnd = false;
             for (;;) {
-                auto decoded = decodeFrame(true);
+                auto decoded = decodeFrame(OnError::Skip);
                 if (!decoded || decoded.value() == Decoded::End)
                     break;
                 const std::int64_t position = framePositionOrUnknown();
@@ -464,7 +506,8 @@ Result<std::int64_t> FfmpegAudioDecoder::measureTotalFrames()
     if (total < 0) {
         total = 0;
         for (;;) {
-            auto decoded = decodeFrame(false);
+            _position = total; // where damage found on the way is said to be
+            auto decoded = decodeFrame(OnError::SkipAndNote);
             if (!decoded)
                 return decoded.error();
             if (decoded.value() == Decoded::End)
@@ -481,7 +524,7 @@ Status FfmpegAudioDecoder::decodeUntil(std::int64_t target, bool positionsFromTi
 {
     // _position holds the position of the next decoded frame when timestamps are not used.
     for (;;) {
-        auto decoded = decodeFrame(true);
+        auto decoded = decodeFrame(OnError::Skip);
         if (!decoded)
             return decoded.error();
         if (decoded.value() == Decoded::End)
@@ -567,7 +610,7 @@ Status FfmpegAudioDecoder::seekToFrame(std::int64_t frame)
         const std::int64_t timestamp = _originTimestamp + av_rescale_q(frame - preroll, samples, stream->time_base);
         if (!seekContainer(timestamp))
             break;
-        auto decoded = decodeFrame(true);
+        auto decoded = decodeFrame(OnError::Skip);
         if (!decoded || decoded.value() == Decoded::End)
             break;
         const std::int64_t position = framePositionOrUnknown();

@@ -29,6 +29,7 @@ public:
     [[nodiscard]] double durationSeconds() const override;
     Result<std::int64_t> read(void *out, std::int64_t maxFrames) override;
     Status seekToFrame(std::int64_t frame) override;
+    [[nodiscard]] std::optional<DecodeDamage> damage() const override { return _damage; }
     [[nodiscard]] std::int64_t position() const override { return _position; }
     [[nodiscard]] bool seeksQuickly() const override { return _timestampsPerSample; }
     [[nodiscard]] std::shared_ptr<const SeekIndex> scanSeekIndex(const std::atomic<bool> &cancel) const override;
@@ -38,10 +39,14 @@ private:
     explicit FfmpegAudioDecoder(QString path) : _path(std::move(path)) {}
 
     enum class Decoded { Frame, End };
+    // What a packet that does not decode does: fail the call, or get skipped, noted as damage
+    // on the straight way through the file and quietly where a seek decodes its way in.
+    enum class OnError { Fail, Skip, SkipAndNote };
 
     Status openStreams();
     void closeStreams();
-    Result<Decoded> decodeFrame(bool tolerateErrors);
+    Result<Decoded> decodeFrame(OnError onError);
+    void noteDamage(int code, const char *what);
     Status convertFrame(std::int64_t skipFrames);
     [[nodiscard]] std::int64_t framePositionOrUnknown() const;
     Status seekContainer(std::int64_t timestamp);
@@ -72,6 +77,9 @@ private:
     bool _timestampsPerSample = true;
     // Where read() stops even if the decoder yields more (trimmed end padding).
     std::int64_t _readLimit = INT64_MAX;
+
+    std::optional<DecodeDamage> _damage;
+    std::int64_t _lastPacketTimestamp = INT64_MIN; // of the packet sent last; AV_NOPTS_VALUE when it had none
 
     // Converted frames not yet handed out.
     std::vector<std::uint8_t> _pending;

@@ -77,6 +77,7 @@ public:
     std::int64_t seekTarget = 0;
     bool decodeEnded = false;
     bool decodeFailed = false;
+    bool damageReported = false; // decoding thread only
     bool quit = false;
 
     // Render-only state.
@@ -177,6 +178,20 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
                 got = *result;
             else
                 failure = result.errorMessage();
+            if (!damageReported) {
+                if (const std::optional<media::DecodeDamage> damage = reader->damage()) {
+                    // Playback goes on past it; the log hears of it once per file.
+                    damageReported = true;
+                    const quint64 at = session.load();
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [self = player->_self, at, message = reader->path() + QStringLiteral(": ") + damage->description()] {
+                            if (self)
+                                self->decodeFailed(at, message);
+                        },
+                        Qt::QueuedConnection);
+                }
+            }
         }
         if (!failure.isEmpty()) {
             decodeEnded = true;

@@ -24,7 +24,13 @@ Result<std::unique_ptr<PcmReader>> PcmReader::open(const QString &localPath)
     const media::AudioFormat format = (*decoder)->format();
     if (format.sampleRate <= 0 || format.channels <= 0)
         return Error{QStringLiteral("The file “%1” has no playable audio.").arg(localPath)};
+    if (format.sampleRate < minimumSourceRate)
+        return Error{QStringLiteral("The file “%1” is not playable: its sample rate of %2 Hz is below the %3 Hz it could be converted from.")
+                         .arg(localPath)
+                         .arg(format.sampleRate)
+                         .arg(minimumSourceRate)};
     std::unique_ptr<PcmReader> reader(new PcmReader(std::move(decoder).value()));
+    reader->_path = localPath;
     if (reader->_sourceRate != sampleRate || reader->_sourceChannels != channels) {
         auto converter = media::AudioConverter::open(reader->_sourceRate, reader->_sourceChannels, sampleRate, channels);
         if (!converter)
@@ -67,18 +73,22 @@ Result<std::int64_t> PcmReader::read(float *out, std::int64_t maxFrames)
             return _converter->take(out, maxFrames);
         if (_decoderDone)
             return std::int64_t{0};
-        _scratch.resize(static_cast<std::size_t>(decodeChunkFrames * _sourceChannels));
-        auto got = _decoder->read(_scratch.data(), decodeChunkFrames);
+        // Just enough source frames for what is asked, so a low source rate never fills the
+        // converter with many times that.
+        const std::int64_t wanted = std::clamp<std::int64_t>((maxFrames - available) * _sourceRate / sampleRate + 1, 1,
+                                                             decodeChunkFrames);
+        _scratch.resize(static_cast<std::size_t>(wanted * _sourceChannels));
+        auto got = _decoder->read(_scratch.data(), wanted);
         if (!got)
             return got.error();
         if (*got == 0) {
             _decoderDone = true;
             if (Status flushed = _converter->flush(); !flushed)
-                return flushed.error();
+                return Error{QStringLiteral("%1: %2").arg(_path, flushed.errorMessage())};
             continue;
         }
         if (Status converted = _converter->put(_scratch.data(), *got); !converted)
-            return converted.error();
+            return Error{QStringLiteral("%1: %2").arg(_path, converted.errorMessage())};
     }
 }
 
@@ -100,6 +110,11 @@ Status PcmReader::seekToFrame(std::int64_t frame)
     _decoderDone = false;
     _skipFrames = frame - meetings * outputStep;
     return _decoder->seekToFrame(meetings * sourceStep);
+}
+
+std::optional<media::DecodeDamage> PcmReader::damage() const
+{
+    return _decoder->damage();
 }
 
 std::shared_ptr<const media::SeekIndex> PcmReader::scanSeekIndex(const std::atomic<bool> &cancel) const

@@ -35,7 +35,7 @@ SamplesExtractorError readingError(const QString &message)
 
 SamplesExtractorError readFailed(const QString &reason)
 {
-    return readingError(QStringLiteral(" reading waveform audio data has failed ") + QStringLiteral("failed (%1)").arg(reason));
+    return readingError(QStringLiteral(" reading waveform audio data has failed (%1)").arg(reason));
 }
 
 std::optional<SamplesExtractorError> checkBeforeReading(const QString &audioPath)
@@ -57,7 +57,20 @@ struct SegmentResult {
     std::vector<float> levels; // dB, unscaled
     float sampleMax = -std::numeric_limits<float>::infinity();
     std::int64_t frames = 0;
+    std::optional<media::DecodeDamage> damage;
 };
+
+// The earlier of two reports, with the count of both.
+std::optional<media::DecodeDamage> joinedDamage(std::optional<media::DecodeDamage> a, const std::optional<media::DecodeDamage> &b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    const int count = a->count + b->count;
+    if (b->firstSeconds < a->firstSeconds)
+        a = b;
+    a->count = count;
+    return a;
+}
 
 // Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end), the decoder
 // being at startFrame already. The last
@@ -88,6 +101,7 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
     }
     if (portion == Portion::Last)
         reducer.finish();
+    result.damage = decoder.damage();
     result.sampleMax = reducer.sampleMax();
     result.levels = reducer.takeLevels();
     return result;
@@ -163,6 +177,7 @@ std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first
         joined.levels.insert(joined.levels.end(), segment->levels.begin(), segment->levels.end());
         joined.sampleMax = std::max(joined.sampleMax, segment->sampleMax);
         joined.frames += segment->frames;
+        joined.damage = joinedDamage(joined.damage, segment->damage);
     }
     return Result<SegmentResult>(std::move(joined));
 }
@@ -214,6 +229,8 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
     SamplesExtractor::Levels levels;
     levels.sampleMax = reduced->value().sampleMax;
     levels.levels = std::move(reduced->value().levels);
+    if (const auto &damage = reduced->value().damage)
+        levels.damage = damage->description();
     for (float &level : levels.levels)
         level /= noiseFloor;
     return levels;

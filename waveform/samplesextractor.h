@@ -42,6 +42,8 @@ public:
     struct Levels {
         std::vector<float> levels; // scaled by the noise floor
         float sampleMax = 0.0f;    // dB
+        // Set when damaged audio was skipped: what could be decoded is there.
+        std::optional<QString> damage;
     };
     struct Silent {};
     using Outcome = std::variant<Levels, SamplesExtractorError, Silent>;

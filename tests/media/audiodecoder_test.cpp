@@ -241,29 +241,53 @@ TEST_F(AudioDecoderTest, SeekGivesExactlyTheSamplesOfAFullDecode)
     }
 }
 
-TEST_F(AudioDecoderTest, ReportsCorruptionMidFile)
+TEST_F(AudioDecoderTest, SkipsDamagedAudioAndSaysWhereOnlyNoAudioAtAllIsRefused)
 {
-    const QString file = test::makeTone(path(QStringLiteral("broken.flac")), 20.0);
-    ASSERT_FALSE(file.isEmpty());
-    QFile flac(file);
-    ASSERT_TRUE(flac.open(QIODevice::ReadWrite));
-    const qint64 size = flac.size();
-    flac.seek(size / 2);
-    flac.write(QByteArray(int(size / 4), '\xff'));
-    flac.close();
+    // A quarter of a 20 s FLAC overwritten from its middle, a WAV whose last frame is cut in
+    // two, and a FLAC whose every frame is gone.
+    const QString flacPath = test::makeTone(path(QStringLiteral("broken.flac")), 20.0);
+    const QString wavPath = test::makeTone(path(QStringLiteral("cut.wav")), 3.0, 44100, 2);
+    const QString gonePath = test::makeTone(path(QStringLiteral("gone.flac")), 3.0);
+    ASSERT_FALSE(flacPath.isEmpty() || wavPath.isEmpty() || gonePath.isEmpty());
+    const auto damage = [](const QString &file, qint64 from, qint64 length) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(from);
+        f.write(QByteArray(int(length), '\xff'));
+    };
+    const qint64 flacSize = QFileInfo(flacPath).size();
+    damage(flacPath, flacSize / 2, flacSize / 4);
+    ASSERT_TRUE(QFile::resize(wavPath, QFileInfo(wavPath).size() - 1));
+    damage(gonePath, 8192, QFileInfo(gonePath).size() - 8192);
 
-    auto opened = AudioDecoder::open(file, SampleFormat::Int16);
-    ASSERT_TRUE(opened.ok()) << opened.errorMessage().toStdString();
-    std::vector<std::int16_t> chunk(4096);
-    QString error;
-    for (;;) {
-        auto frames = opened.value()->read(chunk.data(), 4096);
-        if (!frames) {
-            error = frames.errorMessage();
-            break;
-        }
-        if (frames.value() == 0)
-            break;
+    struct Case {
+        QString file;
+        double damagedFrom, damagedTo; // seconds
+        double minimumSeconds;         // of audio that still comes out
+    };
+    const Case cases[] = {{flacPath, 9.0, 11.0, 14.0}, {wavPath, 2.9, 3.1, 2.99}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto opened = AudioDecoder::open(c.file, SampleFormat::Int16);
+        ASSERT_TRUE(opened.ok()) << opened.errorMessage().toStdString();
+        AudioDecoder &decoder = *opened.value();
+        const std::vector<std::int16_t> all = decodeAll<std::int16_t>(decoder);
+        EXPECT_GE(double(all.size()) / decoder.format().channels / decoder.format().sampleRate, c.minimumSeconds);
+        const std::optional<DecodeDamage> found = decoder.damage();
+        ASSERT_TRUE(found.has_value());
+        EXPECT_GE(found->firstSeconds, c.damagedFrom);
+        EXPECT_LE(found->firstSeconds, c.damagedTo);
+        EXPECT_GE(found->count, 1);
+        EXPECT_TRUE(found->description().startsWith(QStringLiteral("damaged audio skipped at "))) << found->description().toStdString();
     }
-    EXPECT_TRUE(error.startsWith(file)) << error.toStdString();
+
+    auto untouched = AudioDecoder::open(test::makeTone(path(QStringLiteral("whole.flac")), 3.0));
+    ASSERT_TRUE(untouched.ok());
+    decodeAll<float>(*untouched.value());
+    EXPECT_FALSE(untouched.value()->damage().has_value());
+
+    auto gone = AudioDecoder::open(gonePath);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_TRUE(gone.errorMessage().startsWith(gonePath)) << gone.errorMessage().toStdString();
+    EXPECT_EQ(probeDurationSeconds(gonePath).ok(), false);
 }

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -254,6 +255,75 @@ TEST_F(PlayerManagerAVTest, AFileThatIsGoneIsLoggedAndItsBookmarkDropped)
     // Two attempts, each with the reason and the location.
     EXPECT_EQ(text.count(QStringLiteral("gone.mp3”")), 2) << text.toStdString();
     EXPECT_GE(text.count(QStringLiteral("   url: ") + QUrl::fromLocalFile(path).toString()), 2) << text.toStdString();
+}
+
+// A mono 16-bit WAV of silence whose header gives this rate.
+void writeWav(const QString &path, quint32 rate, quint32 frames)
+{
+    QByteArray wav("RIFF....WAVEfmt ", 16);
+    const auto put32 = [&](quint32 v) { wav.append(reinterpret_cast<const char *>(&v), 4); };
+    const auto put16 = [&](quint16 v) { wav.append(reinterpret_cast<const char *>(&v), 2); };
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(rate);
+    put32(rate * 2);
+    put16(2);
+    put16(16);
+    wav.append("data", 4);
+    put32(frames * 2);
+    wav.append(QByteArray(int(frames * 2), '\0'));
+    const quint32 riff = quint32(wav.size() - 8);
+    std::memcpy(wav.data() + 4, &riff, 4);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+}
+
+TEST_F(PlayerManagerAVTest, RatesTooLowToConvertAreRefusedWithTheReasonInTheLog)
+{
+    QTemporaryDir root;
+    Logger logger(root.filePath("log.txt"));
+    player.setLogger(&logger);
+    for (const quint32 rate : {1u, 999u, 1000u}) {
+        SCOPED_TRACE(rate);
+        const QString path = root.filePath(QStringLiteral("low%1.wav").arg(rate));
+        writeWav(path, rate, 40000);
+        player.loadEntry(entryFor(path));
+        QFile log(logger.filePath());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const bool refused = QString::fromUtf8(log.readAll()).contains(QStringLiteral("its sample rate of %1 Hz").arg(rate));
+        EXPECT_EQ(refused, rate < 1000);
+        EXPECT_EQ(player.entry() == nullptr, rate < 1000);
+    }
+}
+
+TEST_F(PlayerManagerAVTest, DamagedAudioPlaysOnAndIsLoggedOnce)
+{
+    QTemporaryDir root;
+    Logger logger(root.filePath("log.txt"));
+    player.setLogger(&logger);
+    const QString path = test::makeTone(root.filePath("damaged.flac"), 3.0, 44100, 1);
+    ASSERT_FALSE(path.isEmpty());
+    QFile flac(path);
+    ASSERT_TRUE(flac.open(QIODevice::ReadWrite));
+    const qint64 size = flac.size();
+    // Two damaged stretches, from about 1.6 s and 2.3 s on.
+    for (const qint64 at : {size * 11 / 20, size * 15 / 20}) {
+        flac.seek(at);
+        flac.write(QByteArray(int(size / 20), '\xff'));
+    }
+    flac.close();
+    player.loadEntry(entryFor(path));
+    ASSERT_NE(player.entry(), nullptr);
+    player.setTime(1.2);
+    player.start();
+    ASSERT_TRUE(test::waitUntil([&] { return delegate.finishes > 0; }, 10000));
+    QFile log(logger.filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("damaged audio skipped at 0:01.")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("damaged audio skipped")), 1) << text.toStdString();
 }
 
 TEST_F(PlayerManagerAVTest, AFileThatIsNotAudioIsLogged)

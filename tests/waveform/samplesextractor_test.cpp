@@ -173,19 +173,32 @@ TEST_F(SamplesExtractorTest, ErrorsBeforeReadingArriveAtOnce)
 TEST_F(SamplesExtractorTest, ResultsArriveOnTheMainThreadForEveryExtraction)
 {
     const QString tone = test::makeTone(path(QStringLiteral("tone.flac")), 3.0);
+    // A quarter of one file overwritten from its middle: what decodes is reduced. Every frame of
+    // the other overwritten: it opens as a container but yields no audio.
     const QString broken = test::makeTone(path(QStringLiteral("broken.flac")), 20.0);
-    QFile flac(broken);
-    ASSERT_TRUE(flac.open(QIODevice::ReadWrite));
-    flac.seek(flac.size() / 2);
-    flac.write(QByteArray(int(flac.size() / 4), '\xff'));
-    flac.close();
+    const QString gone = test::makeTone(path(QStringLiteral("gone.flac")), 20.0);
+    for (const auto &[file, from] : {std::pair{broken, 2}, std::pair{gone, 0}}) {
+        QFile flac(file);
+        ASSERT_TRUE(flac.open(QIODevice::ReadWrite));
+        const qint64 start = from == 2 ? flac.size() / 2 : 8300; // past the stream header
+        flac.seek(start);
+        flac.write(QByteArray(int(from == 2 ? flac.size() / 4 : flac.size() - start), '\xff'));
+    }
 
     std::vector<QString> succeeded;
     std::optional<SamplesExtractorError> failed;
     auto success = [&](const std::vector<float> &levels, const std::optional<QString> &identifier, float) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-        EXPECT_EQ(levels.size(), 20u);
-        succeeded.push_back(identifier.value_or(QString()));
+        const QString name = identifier.value_or(QString());
+        // The block length comes from the track's stated length, so the damaged file gives the
+        // blocks of what decoded: about three quarters.
+        if (name == QLatin1String("broken")) {
+            EXPECT_GE(levels.size(), 14u);
+            EXPECT_LE(levels.size(), 17u);
+        } else {
+            EXPECT_EQ(levels.size(), 20u);
+        }
+        succeeded.push_back(name);
     };
     auto failure = [&](const SamplesExtractorError &error, const std::optional<QString> &) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
@@ -194,14 +207,23 @@ TEST_F(SamplesExtractorTest, ResultsArriveOnTheMainThreadForEveryExtraction)
     // Two running extractions of the same file both call back.
     SamplesExtractor::extractSamples(tone, std::nullopt, 20, success, failure, QStringLiteral("first"));
     SamplesExtractor::extractSamples(tone, std::nullopt, 20, success, failure, QStringLiteral("second"));
-    SamplesExtractor::extractSamples(broken, std::nullopt, 20, success, failure);
+    SamplesExtractor::extractSamples(broken, std::nullopt, 20, success, failure, QStringLiteral("broken"));
+    SamplesExtractor::extractSamples(gone, std::nullopt, 20, success, failure);
     EXPECT_TRUE(succeeded.empty()); // never from within the call
-    ASSERT_TRUE(test::waitUntil([&] { return succeeded.size() == 2 && failed.has_value(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return succeeded.size() == 3 && failed.has_value(); }, 60000));
     std::sort(succeeded.begin(), succeeded.end());
-    EXPECT_EQ(succeeded, (std::vector<QString>{QStringLiteral("first"), QStringLiteral("second")}));
+    EXPECT_EQ(succeeded, (std::vector<QString>{QStringLiteral("broken"), QStringLiteral("first"), QStringLiteral("second")}));
     EXPECT_EQ(failed->kind, Kind::readingError);
-    EXPECT_TRUE(failed->message.startsWith(QStringLiteral(" reading waveform audio data has failed ")))
-        << failed->message.toStdString();
+    EXPECT_TRUE(failed->message.startsWith(QStringLiteral("could not load asset: ") + gone)) << failed->message.toStdString();
+
+    // The damage is told with what was extracted; an undamaged file has none.
+    const auto outcome = SamplesExtractor::extractNow(broken, std::nullopt, 20);
+    const auto *levels = std::get_if<SamplesExtractor::Levels>(&outcome);
+    ASSERT_NE(levels, nullptr);
+    ASSERT_TRUE(levels->damage.has_value());
+    EXPECT_TRUE(levels->damage->startsWith(QStringLiteral("damaged audio skipped at 0:"))) << levels->damage->toStdString();
+    const auto whole = SamplesExtractor::extractNow(tone, std::nullopt, 20);
+    EXPECT_FALSE(std::get<SamplesExtractor::Levels>(whole).damage.has_value());
 }
 
 TEST_F(SamplesExtractorTest, ParallelSegmentsEqualOnePass)
