@@ -1,11 +1,12 @@
 #include "cli/clicommand.h"
 #include "cli/commandline.h"
 
+#include "media/audiodecoder.h"
+#include "model/atomicfile.h"
 #include "playback/pcmreader.h"
 #include "playback/playratelimits.h"
 #include "playback/timestretcher.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cstring>
@@ -27,6 +28,9 @@ namespace {
 constexpr int channels = PcmReader::channels;
 constexpr int sampleRate = PcmReader::sampleRate;
 constexpr int chunkFrames = 8192;
+constexpr int bytesPerFrame = channels * 2;
+// The RIFF size field counts the data and 36 bytes of header in 32 bits.
+constexpr quint64 maximumDataBytes = std::numeric_limits<quint32>::max() - 36;
 
 QByteArray wavHeader(quint32 dataBytes)
 {
@@ -102,12 +106,26 @@ int runRender(const QStringList &arguments)
         return ExitFailure;
     }
 
-    QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly)) {
-        printError(QStringLiteral("cannot write %1: %2").arg(outPath, out.errorString()));
+    // The size is known before anything is written: a rendering a WAV file cannot hold is
+    // refused at once instead of after filling the disk.
+    const std::int64_t sourceEnd = std::min(endFrame, (*reader)->totalFrames());
+    const double expectedFrames = std::ceil(double(std::max<std::int64_t>(0, sourceEnd - firstFrame)) / *rate);
+    if (expectedFrames * bytesPerFrame > double(maximumDataBytes)) {
+        printError(QStringLiteral("%1: the rendering would take %2 GB, more than the 4 GB a WAV file can hold")
+                       .arg(outPath)
+                       .arg(expectedFrames * bytesPerFrame / 1e9, 0, 'f', 1));
         return ExitFailure;
     }
-    out.write(wavHeader(0));
+
+    AtomicFile out(outPath);
+    const auto cannotWrite = [&](const Status &status) {
+        printError(QStringLiteral("cannot write %1: %2").arg(outPath, status.errorMessage()));
+        return ExitFailure;
+    };
+    if (Status opened = out.open(); !opened)
+        return cannotWrite(opened);
+    if (Status written = out.write(wavHeader(0)); !written)
+        return cannotWrite(written);
 
     // Decoding runs on a thread of its own, a few chunks ahead of the stretcher and the writer.
     struct Chunk {
@@ -171,7 +189,7 @@ int runRender(const QStringList &arguments)
         changed.notify_all();
         if (!chunk.error.isEmpty()) {
             finishDecoding();
-            printError(QStringLiteral("%1: %2").arg(audio, chunk.error));
+            printError(chunk.error); // it names the file
             return ExitFailure;
         }
         if (chunk.last) {
@@ -183,21 +201,26 @@ int runRender(const QStringList &arguments)
         while (const int n = stretcher.receive(output.data(), int(output.size() / channels))) {
             pcm.clear();
             appendAsInt16(pcm, output.data(), n * channels);
-            out.write(pcm);
             dataBytes += quint64(pcm.size());
+            // A length the header misjudged still stops at what a WAV file can hold.
+            if (dataBytes > maximumDataBytes) {
+                finishDecoding();
+                printError(QStringLiteral("%1: the rendering is too long for a WAV file").arg(outPath));
+                return ExitFailure;
+            }
+            if (Status written = out.write(pcm); !written) {
+                finishDecoding();
+                return cannotWrite(written);
+            }
         }
     }
     finishDecoding();
-    if (dataBytes > std::numeric_limits<quint32>::max() - 36) {
-        printError(QStringLiteral("%1: the rendering is too long for a WAV file").arg(outPath));
-        return ExitFailure;
-    }
-    out.seek(0);
-    out.write(wavHeader(quint32(dataBytes)));
-    if (!out.commit()) {
-        printError(QStringLiteral("cannot write %1: %2").arg(outPath, out.errorString()));
-        return ExitFailure;
-    }
+    if (Status written = out.writeAt(0, wavHeader(quint32(dataBytes))); !written)
+        return cannotWrite(written);
+    if (Status committed = out.commit(); !committed)
+        return cannotWrite(committed);
+    if (const std::optional<media::DecodeDamage> damage = (*reader)->damage())
+        printError(QStringLiteral("%1: %2").arg(audio, damage->description()));
     return ExitSuccess;
 }
 

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -82,6 +84,36 @@ TEST_F(RenderCommand, BadRatesInputsAndUsage)
         EXPECT_EQ(run.err.contains("usage: listra-cli render"), c.code == 2) << run.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(RenderCommand, ARenderingNoWavCanHoldIsRefusedBeforeAnythingIsWritten)
+{
+    // Four hours of silence at 1000 Hz compress to little; at half speed they would take 5 GB
+    // of 44.1 kHz stereo.
+    const QString long4h = dir.filePath("long.flac");
+    ASSERT_TRUE(listra::test::runFfmpeg({"-f", "lavfi", "-i", "anullsrc=r=1000:cl=mono", "-t", "14400", long4h}));
+    const auto run = cli({"render", long4h, "--rate", "0.5", "-o", out});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("more than the 4 GB a WAV file can hold")) << run.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' '), "long.flac tone.mp3");
+
+    // The same file from a place near its end fits.
+    const auto part = cli({"render", long4h, "--rate", "0.5", "--from", "14390", "-o", out});
+    EXPECT_EQ(part.exitCode, 0) << part.err.toStdString();
+    EXPECT_NEAR(double(QFileInfo(out).size() - 44) / (44100 * 4), 20.0, 0.2);
+}
+
+TEST_F(RenderCommand, DamagedAudioIsSkippedAndTold)
+{
+    const QString flac = listra::test::makeTone(dir.filePath("cut.flac"), 5.0, 44100, 2);
+    ASSERT_FALSE(flac.isEmpty());
+    // One byte short, as a file cut off in a copy.
+    ASSERT_TRUE(QFile::resize(flac, QFileInfo(flac).size() - 1));
+    const auto run = cli({"render", flac, "--rate", "1", "-o", out});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.startsWith("listra-cli: " + flac + ": damaged audio skipped at 0:04.")) << run.err.toStdString();
+    EXPECT_EQ(run.err.count('\n'), 1);
+    EXPECT_GT(double(QFileInfo(out).size() - 44) / (44100 * 4), 4.8);
 }
 
 } // namespace
