@@ -8,9 +8,11 @@ namespace listra {
 // The marker of one note of the entry. A click seeks the player to the note; a release further
 // than removeDistance from the press deletes the note.
 class NoteButton final : public TimeSliderButton {
-    Q_OBJECT
 public:
     using TimeSliderButton::TimeSliderButton;
+
+    // The note's text.
+    [[nodiscard]] QString toolTip() const override { return _note ? _note->text : QString(); }
 
     // The note marked; a marker without a note does nothing on a click.
     [[nodiscard]] const TextNotePtr &note() const { return _note; }

@@ -7,12 +7,17 @@
 #include "views/notebutton.h"
 #include "views/zerobutton.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QSvgRenderer>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 namespace listra {
 
@@ -75,18 +80,15 @@ QRect TimeSlider::markerFrame(double seconds) const
 
 void TimeSlider::discardMarkers()
 {
-    // A marker may be in the middle of its own release handler (a removal rebuilds), so it is
-    // hidden now and deleted once the event is over.
-    for (ZeroButton *button : std::as_const(_zeroButtons)) {
+    // A marker may be in the middle of its own release (a removal rebuilds): the gesture keeps
+    // it alive until the event is over.
+    for (const ZeroButtonPtr &button : std::as_const(_zeroButtons))
         button->hide();
-        button->deleteLater();
-    }
-    for (NoteButton *button : std::as_const(_noteButtons)) {
+    for (const NoteButtonPtr &button : std::as_const(_noteButtons))
         button->hide();
-        button->deleteLater();
-    }
     _zeroButtons.clear();
     _noteButtons.clear();
+    _markerSpotsValid = false;
 }
 
 void TimeSlider::setEntry(const PlaylistEntryPtr &entry)
@@ -102,20 +104,16 @@ void TimeSlider::setEntry(const PlaylistEntryPtr &entry)
     if (!shown)
         return;
 
-    for (const double zero : shown->zeros()) {
-        auto *button = new ZeroButton(this, QStringLiteral("zed"), zero, markerFrame(zero));
-        button->setToolTip(QString::asprintf("%.2f", zero));
-        button->show();
-        _zeroButtons.append(button);
-    }
+    const QList<double> &zeros = shown->zeros();
+    _zeroButtons.reserve(zeros.size());
+    for (const double zero : zeros)
+        _zeroButtons.append(std::make_shared<ZeroButton>(this, QStringLiteral("zed"), zero, markerFrame(zero)));
     for (const TextNotePtr &note : shown->noteSet().notes()) {
         if (!note)
             continue;
-        auto *button = new NoteButton(this, QStringLiteral("remove"), note->time, markerFrame(note->time));
+        auto button = std::make_shared<NoteButton>(this, QStringLiteral("remove"), note->time, markerFrame(note->time));
         button->setNote(note);
-        button->setToolTip(note->text);
-        button->show();
-        _noteButtons.append(button);
+        _noteButtons.append(std::move(button));
     }
 
     if (_updateDisplay)
@@ -152,39 +150,140 @@ void TimeSlider::removeZeroButton(ZeroButton *button)
 {
     // Only a marker of the current set stands for a zero of the entry shown; an older one
     // (from before the last rebuild) must not delete a zero of whatever is shown now.
-    const qsizetype index = _zeroButtons.indexOf(button);
-    if (index < 0)
+    const auto found = std::find_if(_zeroButtons.cbegin(), _zeroButtons.cend(),
+                                    [button](const ZeroButtonPtr &shown) { return shown.get() == button; });
+    if (found == _zeroButtons.cend())
         return;
-    _zeroButtons.removeAt(index);
-    button->hide();
-    button->deleteLater();
+    const ZeroButtonPtr removed = *found;
+    _zeroButtons.erase(found);
+    removed->hide();
+    _markerSpotsValid = false;
+    update(removed->geometry());
     if (!_entry)
         return;
-    _entry->removeZero(button->time());
+    _entry->removeZero(removed->time());
     setEntry(_entry);
 }
 
 void TimeSlider::removeNoteButton(NoteButton *button)
 {
-    const qsizetype index = _noteButtons.indexOf(button);
-    if (index < 0)
+    const auto found = std::find_if(_noteButtons.cbegin(), _noteButtons.cend(),
+                                    [button](const NoteButtonPtr &shown) { return shown.get() == button; });
+    if (found == _noteButtons.cend())
         return;
-    _noteButtons.removeAt(index);
-    button->hide();
-    button->deleteLater();
+    const qsizetype index = found - _noteButtons.cbegin();
+    const NoteButtonPtr removed = *found;
+    _noteButtons.erase(found);
+    removed->hide();
+    _markerSpotsValid = false;
+    update(removed->geometry());
     if (!_entry)
         return;
     TextNoteSet &notes = _entry->noteSet();
     // The marker's own note is removed, found by identity: a note added since the markers were
     // built would otherwise shift the positions and another note would be lost.
     qsizetype noteIndex = -1;
-    if (button->note())
-        noteIndex = notes.notes().indexOf(button->note());
+    if (removed->note())
+        noteIndex = notes.notes().indexOf(removed->note());
     else if (index < notes.notes().size())
         noteIndex = index;
     if (noteIndex < 0)
         return;
     notes.removeNote(noteIndex);
+}
+
+std::shared_ptr<TimeSliderButton> TimeSlider::sharedMarkerAt(QPointF point) const
+{
+    // Notes lie over zeros, and a later marker over an earlier one.
+    for (auto it = _noteButtons.crbegin(); it != _noteButtons.crend(); ++it) {
+        if (QRectF((*it)->geometry()).contains(point))
+            return *it;
+    }
+    for (auto it = _zeroButtons.crbegin(); it != _zeroButtons.crend(); ++it) {
+        if (QRectF((*it)->geometry()).contains(point))
+            return *it;
+    }
+    return nullptr;
+}
+
+TimeSliderButton *TimeSlider::markerAt(QPointF point) const
+{
+    return sharedMarkerAt(point).get();
+}
+
+void TimeSlider::markerImageChanged(const TimeSliderButton &marker)
+{
+    _markerSpotsValid = false;
+    update(marker.geometry());
+}
+
+void TimeSlider::findMarkerSpots()
+{
+    _markerSpots.clear();
+    // One spot per place and image, at the stacking order of the last marker painted there.
+    std::unordered_map<quint64, std::size_t> byPlace;
+    std::size_t order = 0;
+    const auto add = [&](const TimeSliderButton &marker) {
+        const QRect frame = marker.geometry();
+        const quint64 key = (quint64(quint32(frame.x())) << 32) ^ (quint64(quint32(frame.y())) << 8)
+            ^ quint64(reinterpret_cast<quintptr>(marker.shownImage()) >> 4) * 0x9E3779B97F4A7C15ull;
+        const auto [place, added] = byPlace.try_emplace(key, _markerSpots.size());
+        if (added || _markerSpots[place->second].frame != frame || _markerSpots[place->second].image != marker.shownImage())
+            _markerSpots.push_back({frame, marker.shownImage(), order});
+        else
+            _markerSpots[place->second].order = order;
+        ++order;
+    };
+    for (const ZeroButtonPtr &button : std::as_const(_zeroButtons))
+        add(*button);
+    for (const NoteButtonPtr &button : std::as_const(_noteButtons))
+        add(*button);
+    std::stable_sort(_markerSpots.begin(), _markerSpots.end(),
+                     [](const MarkerSpot &a, const MarkerSpot &b) { return a.frame.left() < b.frame.left(); });
+    _markerSpotsValid = true;
+}
+
+const QPixmap &TimeSlider::markerPixmap(const QSvgRenderer *image, QSize size)
+{
+    const qreal ratio = devicePixelRatioF();
+    for (const auto &[renderer, pixmap] : _markerPixmaps) {
+        if (renderer == image && pixmap.deviceIndependentSize().toSize() == size && pixmap.devicePixelRatio() == ratio)
+            return pixmap;
+    }
+    QPixmap pixmap((QSizeF(size) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    // Proportionally scaled up or down to fit, centred.
+    QSizeF imageSize = image->viewBoxF().size();
+    if (imageSize.isEmpty())
+        imageSize = QSizeF(image->defaultSize());
+    if (!imageSize.isEmpty()) {
+        imageSize.scale(QSizeF(size), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((size.width() - imageSize.width()) / 2.0, (size.height() - imageSize.height()) / 2.0),
+                            imageSize);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const_cast<QSvgRenderer *>(image)->render(&painter, target);
+    }
+    _markerPixmaps.emplace_back(image, std::move(pixmap));
+    return _markerPixmaps.back().second;
+}
+
+void TimeSlider::paintMarkers(QPainter &painter, const QRect &dirty)
+{
+    if (!_markerSpotsValid)
+        findMarkerSpots();
+    const int widest = static_cast<int>(std::ceil(buttonSize)) + 1;
+    const auto first = std::lower_bound(_markerSpots.cbegin(), _markerSpots.cend(), dirty.left() - widest,
+                                        [](const MarkerSpot &spot, int left) { return spot.frame.left() < left; });
+    std::vector<const MarkerSpot *> shown;
+    for (auto it = first; it != _markerSpots.cend() && it->frame.left() <= dirty.right(); ++it) {
+        if (it->image && it->frame.intersects(dirty))
+            shown.push_back(&*it);
+    }
+    std::sort(shown.begin(), shown.end(), [](const MarkerSpot *a, const MarkerSpot *b) { return a->order < b->order; });
+    for (const MarkerSpot *spot : shown)
+        painter.drawPixmap(spot->frame.topLeft(), markerPixmap(spot->image, spot->frame.size()));
 }
 
 void TimeSlider::paintEvent(QPaintEvent *event)
@@ -213,6 +312,25 @@ void TimeSlider::paintEvent(QPaintEvent *event)
 
     const double cursorX = xForTime(_doubleValue);
     strokeLine(painter, cursorColor, cursorWidth, {cursorX, cursorWidth}, {cursorX, height() - cursorWidth});
+    // The markers lie over everything else.
+    paintMarkers(painter, event->rect());
+}
+
+bool TimeSlider::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const TimeSliderButton *marker = markerAt(help->pos());
+        const QString text = marker ? marker->toolTip() : QString();
+        if (text.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), text, this, marker->geometry());
+        }
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TimeSlider::setScrubbing(bool on)
@@ -236,6 +354,10 @@ void TimeSlider::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    if ((_pressedMarker = sharedMarkerAt(event->position()))) {
+        _pressedMarker->press(event->scenePosition());
+        return;
+    }
     positionPlayer(*event);
 }
 
@@ -246,6 +368,10 @@ void TimeSlider::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    if (_pressedMarker) {
+        _pressedMarker->drag(event->scenePosition());
+        return;
+    }
     positionPlayer(*event);
     setScrubbing(true);
 }
@@ -257,6 +383,12 @@ void TimeSlider::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     event->accept();
+    if (_pressedMarker) {
+        // Held here until the event is over: the release may remove the marker.
+        const std::shared_ptr<TimeSliderButton> marker = std::exchange(_pressedMarker, nullptr);
+        marker->release(event->scenePosition());
+        return;
+    }
     setScrubbing(false);
     positionPlayer(*event);
 }
@@ -266,10 +398,11 @@ void TimeSlider::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The markers follow the track; the controller's rebuild after a window resize then finds
     // them in place already.
-    for (ZeroButton *button : std::as_const(_zeroButtons))
+    for (const ZeroButtonPtr &button : std::as_const(_zeroButtons))
         button->setGeometry(markerFrame(button->time()));
-    for (NoteButton *button : std::as_const(_noteButtons))
+    for (const NoteButtonPtr &button : std::as_const(_noteButtons))
         button->setGeometry(markerFrame(button->time()));
+    _markerSpotsValid = false;
     _cursorX = xForTime(_doubleValue);
 }
 

@@ -4,16 +4,25 @@
 
 #include <QColor>
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QSvgRenderer;
 
 namespace listra {
 
 class NoteButton;
 class PlayerManager;
 class Scrubber;
+class TimeSliderButton;
 class ZeroButton;
+
+using ZeroButtonPtr = std::shared_ptr<ZeroButton>;
+using NoteButtonPtr = std::shared_ptr<NoteButton>;
 
 // The timeline of the current file: a base line, the played stretches (earlier listenings
 // dimmed, the current one in the accent colour), a cursor at the position, and a marker for
@@ -21,7 +30,9 @@ class ZeroButton;
 // turns audible scrubbing on until the release. Main thread only.
 //
 // The range is 0 to the entry's duration in seconds (0 when unknown) and the value is the
-// position; both are doubles. Markers are rebuilt from the entry by every setEntry.
+// position; both are doubles. Markers are rebuilt from the entry by every setEntry. The slider
+// draws them itself and hit-tests them (a later marker lies over an earlier one, notes over
+// zeros), painting each place only once however many markers share it.
 class TimeSlider final : public QWidget {
     Q_OBJECT
 public:
@@ -47,13 +58,17 @@ public:
     // it has moved by a pixel.
     void setDoubleValue(double seconds);
 
-    [[nodiscard]] const QList<ZeroButton *> &zeroButtons() const { return _zeroButtons; }
-    [[nodiscard]] const QList<NoteButton *> &noteButtons() const { return _noteButtons; }
+    [[nodiscard]] const QList<ZeroButtonPtr> &zeroButtons() const { return _zeroButtons; }
+    [[nodiscard]] const QList<NoteButtonPtr> &noteButtons() const { return _noteButtons; }
     // Deletes the marker and the first zero equal to its time, then rebuilds the markers.
     void removeZeroButton(ZeroButton *button);
     // Deletes the marker and its note (the note set is then saved with the listening); the other
     // markers stay where they are.
     void removeNoteButton(NoteButton *button);
+    // The topmost marker shown at a point of the slider, or null.
+    [[nodiscard]] TimeSliderButton *markerAt(QPointF point) const;
+    // A marker now shows another image.
+    void markerImageChanged(const TimeSliderButton &marker);
 
     // Where a time sits on the track, in the slider's coordinates. Not clamped; every position
     // is 0 while the range is 0.001 s or less.
@@ -70,6 +85,7 @@ public:
     double buttonSize = 17.0;      // points, width and height of every marker
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -77,13 +93,29 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // One place where a marker image is painted; markers that share it are painted once.
+    struct MarkerSpot {
+        QRect frame;
+        const QSvgRenderer *image;
+        std::size_t order; // stacking: later spots lie over earlier ones
+    };
+
     [[nodiscard]] QRect markerFrame(double seconds) const;
     void discardMarkers();
     void positionPlayer(const QMouseEvent &event);
     void setScrubbing(bool on);
+    [[nodiscard]] std::shared_ptr<TimeSliderButton> sharedMarkerAt(QPointF point) const;
+    void findMarkerSpots();
+    void paintMarkers(QPainter &painter, const QRect &dirty);
+    [[nodiscard]] const QPixmap &markerPixmap(const QSvgRenderer *image, QSize size);
 
-    QList<ZeroButton *> _zeroButtons;
-    QList<NoteButton *> _noteButtons;
+    QList<ZeroButtonPtr> _zeroButtons;
+    QList<NoteButtonPtr> _noteButtons;
+    // The marker a pointer gesture began on: it gets the gesture until the release.
+    std::shared_ptr<TimeSliderButton> _pressedMarker;
+    std::vector<MarkerSpot> _markerSpots; // sorted by left edge
+    bool _markerSpotsValid = false;
+    std::vector<std::pair<const QSvgRenderer *, QPixmap>> _markerPixmaps;
     PlaylistEntryPtr _entry;
     PlayerManager *_player = nullptr;
     std::function<Scrubber *()> _scrubberSource;

@@ -3,8 +3,6 @@
 #include "common/resourceloader.h"
 #include "views/timeslider.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QSvgRenderer>
 
 #include <cmath>
@@ -32,51 +30,20 @@ QSvgRenderer *TimeSliderButton::namedImage(const QString &name)
 
 TimeSliderButton::TimeSliderButton(TimeSlider *timeSlider, const QString &normalImageName, double time,
                                    const QRect &frame)
-    : QAbstractButton(timeSlider),
-      _time(time),
+    : _time(time),
       _removeImage(namedImage(QStringLiteral("remove"))),
       _timeSlider(timeSlider),
       _normalImage(namedImage(normalImageName)),
-      _shownImage(_normalImage)
+      _shownImage(_normalImage),
+      _frame(frame)
 {
-    setGeometry(frame);
-    // Markers must not take the keyboard focus away from the window's shortcuts.
-    setFocusPolicy(Qt::NoFocus);
 }
 
 TimeSliderButton::~TimeSliderButton() = default;
 
-QSize TimeSliderButton::sizeHint() const
+double TimeSliderButton::distanceFrom(QPointF scenePosition) const
 {
-    return size();
-}
-
-TimeSlider *TimeSliderButton::parentSlider() const
-{
-    return qobject_cast<TimeSlider *>(parentWidget());
-}
-
-void TimeSliderButton::paintEvent(QPaintEvent *)
-{
-    if (!_shownImage)
-        return;
-    // Proportionally scaled up or down to fit, centred.
-    QSizeF imageSize = _shownImage->viewBoxF().size();
-    if (imageSize.isEmpty())
-        imageSize = QSizeF(_shownImage->defaultSize());
-    if (imageSize.isEmpty())
-        return;
-    imageSize.scale(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - imageSize.width()) / 2.0, (height() - imageSize.height()) / 2.0),
-                        imageSize);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    _shownImage->render(&painter, target);
-}
-
-double TimeSliderButton::distanceFromPress(const QMouseEvent &event) const
-{
-    const QPointF delta = event.scenePosition() - _dragStart;
+    const QPointF delta = scenePosition - _dragStart;
     return std::max(std::abs(delta.x()), std::abs(delta.y()));
 }
 
@@ -85,40 +52,25 @@ void TimeSliderButton::showImage(QSvgRenderer *image)
     if (image == _shownImage)
         return;
     _shownImage = image;
-    update();
+    if (_timeSlider && _shown)
+        _timeSlider->markerImageChanged(*this);
 }
 
-void TimeSliderButton::mousePressEvent(QMouseEvent *event)
+void TimeSliderButton::press(QPointF scenePosition)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    _dragStart = event->scenePosition();
-    event->accept();
+    _dragStart = scenePosition;
 }
 
-void TimeSliderButton::mouseMoveEvent(QMouseEvent *event)
+void TimeSliderButton::drag(QPointF scenePosition)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        event->ignore();
-        return;
-    }
-    showImage(distanceFromPress(*event) > removeDistance ? _removeImage : _normalImage);
-    event->accept();
+    showImage(distanceFrom(scenePosition) > removeDistance ? _removeImage : _normalImage);
 }
 
-void TimeSliderButton::mouseReleaseEvent(QMouseEvent *event)
+void TimeSliderButton::release(QPointF scenePosition)
 {
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    const double distance = distanceFromPress(*event);
+    const double distance = distanceFrom(scenePosition);
     if (distance <= removeDistance)
         showImage(_normalImage);
-    // May remove this marker; the slider deletes it later, never inside its own event.
     released(distance);
 }
 

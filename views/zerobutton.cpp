@@ -5,6 +5,11 @@
 
 namespace listra {
 
+QString ZeroButton::toolTip() const
+{
+    return QString::asprintf("%.2f", time());
+}
+
 void ZeroButton::released(double distance)
 {
     if (distance > removeDistance) {

@@ -12,11 +12,11 @@
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -41,9 +41,30 @@ void press(QWidget *widget, QPointF local) { sendMouse(widget, QEvent::MouseButt
 void drag(QWidget *widget, QPointF local) { sendMouse(widget, QEvent::MouseMove, local, Qt::LeftButton); }
 void release(QWidget *widget, QPointF local) { sendMouse(widget, QEvent::MouseButtonRelease, local, Qt::NoButton); }
 
-QPointF centreOf(const QWidget *marker)
+// A marker is no widget: the pointer reaches it through its slider, at the marker's place.
+// `local` is in the marker's own coordinates.
+QPointF onSlider(const TimeSliderButton *marker, QPointF local)
+{
+    return QPointF(marker->geometry().topLeft()) + local;
+}
+void press(const TimeSliderButton *marker, QPointF local) { press(marker->timeSlider(), onSlider(marker, local)); }
+void drag(const TimeSliderButton *marker, QPointF local) { drag(marker->timeSlider(), onSlider(marker, local)); }
+void release(const TimeSliderButton *marker, QPointF local) { release(marker->timeSlider(), onSlider(marker, local)); }
+template <typename Marker>
+void press(const std::shared_ptr<Marker> &marker, QPointF local) { press(marker.get(), local); }
+template <typename Marker>
+void drag(const std::shared_ptr<Marker> &marker, QPointF local) { drag(marker.get(), local); }
+template <typename Marker>
+void release(const std::shared_ptr<Marker> &marker, QPointF local) { release(marker.get(), local); }
+
+QPointF centreOf(const TimeSliderButton *marker)
 {
     return QRectF(marker->rect()).center();
+}
+template <typename Marker>
+QPointF centreOf(const std::shared_ptr<Marker> &marker)
+{
+    return centreOf(marker.get());
 }
 
 QList<double> notesTimes(TextNoteSet &set)
@@ -120,8 +141,8 @@ TEST_F(TimeSliderTest, MarkersAreCentredOnTheirTimeWithTheTimeAsToolTip)
         EXPECT_DOUBLE_EQ(slider.maxValue(), row.duration.value_or(0.0));
         ASSERT_EQ(slider.zeroButtons().size(), 1);
         ASSERT_EQ(slider.noteButtons().size(), 1);
-        for (const TimeSliderButton *marker : {static_cast<TimeSliderButton *>(slider.zeroButtons()[0]),
-                                               static_cast<TimeSliderButton *>(slider.noteButtons()[0])}) {
+        for (const TimeSliderButton *marker : {static_cast<TimeSliderButton *>(slider.zeroButtons()[0].get()),
+                                               static_cast<TimeSliderButton *>(slider.noteButtons()[0].get())}) {
             const QRect frame = marker->geometry();
             EXPECT_EQ(frame.size(), QSize(17, 17));
             EXPECT_LE(std::abs(frame.x() + 8.5 - row.centreX), 0.5) << frame.x();
@@ -138,7 +159,7 @@ TEST_F(TimeSliderTest, SetEntryRebuildsMarkersAndResetsRangeAndValue)
     slider.setEntry(entry);
     EXPECT_EQ(refreshes, 1);
     slider.setDoubleValue(2.0);
-    ZeroButton *before = slider.zeroButtons()[0];
+    const ZeroButtonPtr before = slider.zeroButtons()[0];
 
     slider.setEntry(entry);
     EXPECT_EQ(refreshes, 2);
@@ -226,7 +247,7 @@ TEST_F(TimeSliderTest, AZeroMarkerReleasedMoreThanTwentyPointsAwayIsRemovedElseI
         entry->setZeros({1.0, 3.0});
         slider.setEntry(entry);
         player.setTime(0.5);
-        ZeroButton *marker = slider.zeroButtons()[1];
+        const ZeroButtonPtr marker = slider.zeroButtons()[1];
         const QPointF start = centreOf(marker);
         const QRect frame = marker->geometry();
 
@@ -259,7 +280,8 @@ TEST_F(TimeSliderTest, RemovingOneOfTwoEqualZerosRemovesOnlyTheFirstAndRebuilds)
 {
     entry->setZeros({1.0, 2.0, 2.0, 3.0});
     slider.setEntry(entry);
-    ZeroButton *second = slider.zeroButtons()[2];
+    ZeroButton *second = slider.zeroButtons()[2].get();
+    const std::weak_ptr<ZeroButton> gone = slider.zeroButtons()[2];
     press(second, centreOf(second));
     release(second, centreOf(second) + QPointF(0, 30.0));
 
@@ -269,12 +291,11 @@ TEST_F(TimeSliderTest, RemovingOneOfTwoEqualZerosRemovesOnlyTheFirstAndRebuilds)
     EXPECT_EQ(refreshes, 2);
 
     // The released marker is deleted once its event is over, not inside it.
-    QPointer<ZeroButton> gone(second);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(gone.expired());
 
     // A marker that is no longer shown removes nothing.
-    slider.removeZeroButton(slider.zeroButtons()[0]);
+    slider.removeZeroButton(slider.zeroButtons()[0].get());
     EXPECT_EQ(entry->zeros(), QList<double>({2.0, 3.0}));
     ZeroButton stale(&slider, QStringLiteral("zed"), 3.0, QRect(0, 0, 17, 17));
     slider.removeZeroButton(&stale);
@@ -291,7 +312,7 @@ TEST_F(TimeSliderTest, RemovingTheSecondOfThreeNotesKeepsTheOtherMarkersInPlace)
     ASSERT_EQ(notesTimes(notes), QList<double>({1.0, 2.0, 3.0}));
     ASSERT_FALSE(notes.isAltered());
     slider.setEntry(entry);
-    const QList<NoteButton *> markers = slider.noteButtons();
+    const QList<NoteButtonPtr> markers = slider.noteButtons();
     const QRect firstFrame = markers[0]->geometry();
     const QRect thirdFrame = markers[2]->geometry();
 
@@ -302,7 +323,7 @@ TEST_F(TimeSliderTest, RemovingTheSecondOfThreeNotesKeepsTheOtherMarkersInPlace)
 
     EXPECT_EQ(notesTimes(notes), QList<double>({1.0, 3.0}));
     EXPECT_TRUE(notes.isAltered());
-    EXPECT_EQ(slider.noteButtons(), QList<NoteButton *>({markers[0], markers[2]}));
+    EXPECT_EQ(slider.noteButtons(), QList<NoteButtonPtr>({markers[0], markers[2]}));
     EXPECT_EQ(markers[0]->geometry(), firstFrame);
     EXPECT_EQ(markers[2]->geometry(), thirdFrame);
     EXPECT_EQ(refreshes, 1);
@@ -318,18 +339,67 @@ TEST_F(TimeSliderTest, ANoteMarkerClickSeeksToItsNote)
 {
     entry->noteSet().addNote(2.5, QStringLiteral("bridge"));
     slider.setEntry(entry);
-    NoteButton *marker = slider.noteButtons()[0];
+    NoteButton *marker = slider.noteButtons()[0].get();
     EXPECT_EQ(marker->normalImage(), marker->removeImage());
     press(marker, centreOf(marker));
     release(marker, centreOf(marker) + QPointF(20.0, 20.0));
     EXPECT_DOUBLE_EQ(player.time(), 2.5);
     EXPECT_EQ(entry->noteSet().notes().size(), 1);
 
-    // Without a note a click does nothing.
+    // Without a note a click does nothing. (A marker the slider does not show gets the gesture
+    // straight away.)
     NoteButton bare(&slider, QStringLiteral("remove"), 1.0, QRect(0, 0, 17, 17));
-    press(&bare, {8.0, 8.0});
-    release(&bare, {8.0, 8.0});
+    bare.press({8.0, 8.0});
+    bare.release({8.0, 8.0});
     EXPECT_DOUBLE_EQ(player.time(), 2.5);
+}
+
+TEST_F(TimeSliderTest, ThirtyThousandMarkersShowAtOnceAndThePointerFindsTheTopmost)
+{
+    // One widget per marker overflowed Qt's stack at 30,000 and the window crashed at each start.
+    QList<double> zeros;
+    for (int i = 0; i < 30000; ++i)
+        zeros.append(4.0 * i / 30000);
+    entry->setZeros(zeros);
+    entry->noteSet().addNote(2.0, QStringLiteral("over the zeros"));
+    slider.setEntry(entry);
+    ASSERT_EQ(slider.zeroButtons().size(), 30000);
+    const QImage image = slider.grab().toImage();
+    slider.setEntry(entryOfLength(4.0));
+    const QImage bare = slider.grab().toImage();
+    slider.setEntry(entry);
+    // The markers are painted, above the base line, all along the track.
+    for (const double seconds : {0.1, 1.0, 2.0, 3.9}) {
+        const QPoint place(static_cast<int>(trackX(seconds)), 10);
+        EXPECT_NE(image.pixelColor(place), bare.pixelColor(place)) << seconds;
+    }
+
+    // The note lies over the zeros at its place; elsewhere the last zero there is hit.
+    const QPointF noteCentre(trackX(2.0), 15.0);
+    ASSERT_NE(slider.markerAt(noteCentre), nullptr);
+    EXPECT_EQ(slider.markerAt(noteCentre), slider.noteButtons()[0].get());
+    EXPECT_EQ(slider.markerAt(noteCentre)->toolTip(), QStringLiteral("over the zeros"));
+    press(&slider, noteCentre);
+    release(&slider, noteCentre);
+    EXPECT_DOUBLE_EQ(player.time(), 2.0);
+    const QPointF atHalf(trackX(0.5), 15.0);
+    const TimeSliderButton *zero = slider.markerAt(atHalf);
+    ASSERT_NE(zero, nullptr);
+    // Topmost: it holds the point and no later zero does.
+    EXPECT_TRUE(QRectF(zero->geometry()).contains(atHalf));
+    const auto hit = std::find_if(slider.zeroButtons().cbegin(), slider.zeroButtons().cend(),
+                                  [&](const ZeroButtonPtr &button) { return button.get() == zero; });
+    ASSERT_NE(hit, slider.zeroButtons().cend());
+    EXPECT_TRUE(std::none_of(hit + 1, slider.zeroButtons().cend(),
+                             [&](const ZeroButtonPtr &button) { return QRectF(button->geometry()).contains(atHalf); }));
+    press(&slider, atHalf);
+    release(&slider, atHalf);
+    EXPECT_DOUBLE_EQ(player.time(), zero->time());
+    // Off the markers a press still positions the player under the pointer.
+    slider.setEntry(entryOfLength(4.0));
+    slider.setPlayer(&player);
+    press(&slider, {110.0, 15.0});
+    EXPECT_NEAR(player.time(), std::min(2.0, player.duration() - 0.1), 1e-9);
 }
 
 TEST_F(TimeSliderTest, DrawsBaseLinePlayedStretchesAndCursor)
