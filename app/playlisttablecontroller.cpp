@@ -1,5 +1,6 @@
 #include "app/playlisttablecontroller.h"
 
+#include "app/durationmeasurer.h"
 #include "app/playlistentrycommands.h"
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
@@ -27,10 +28,20 @@ namespace listra {
 
 PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
     : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
-      _checkmarkedTimeField(new QLabel), _entryCommands(new PlaylistEntryCommands(host, *this, this))
+      _checkmarkedTimeField(new QLabel), _entryCommands(new PlaylistEntryCommands(host, *this, this)),
+      _durations(new DurationMeasurer(this))
 {
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
     _checkmarkedTimeField->setToolTip(tr("The total length of the checkmarked files"));
+    _model->setDurationWanted([this](const PlaylistEntryPtr &entry) { _durations->measure(entry); });
+    connect(_durations, &DurationMeasurer::measured, this, &PlaylistTableController::durationMeasured);
+}
+
+void PlaylistTableController::durationMeasured(const PlaylistEntryPtr &entry)
+{
+    reloadEntryRow(*entry);
+    if (entry->isCheckmarked())
+        updateCheckmarkedTimeField();
 }
 
 PlaylistTableController::~PlaylistTableController()
@@ -121,8 +132,14 @@ void PlaylistTableController::refreshTableSelecting(const QList<PlaylistEntryPtr
 void PlaylistTableController::updateCheckmarkedTimeField()
 {
     Playlist &list = playlist();
-    const bool anyCheckmarked = std::any_of(list.items().cbegin(), list.items().cend(),
-                                            [](const PlaylistEntryPtr &entry) { return entry->isCheckmarked(); });
+    bool anyCheckmarked = false;
+    for (const PlaylistEntryPtr &entry : list.items()) {
+        if (!entry->isCheckmarked())
+            continue;
+        anyCheckmarked = true;
+        // The total counts known durations; the others follow as they are measured.
+        _durations->measure(entry);
+    }
     _checkmarkedTimeField->setText(anyCheckmarked ? formatTime(list.checkmarkedDuration(), 0, 3) + QStringLiteral("\u2713")
                                                   : QString());
 }

@@ -15,6 +15,7 @@ class QMimeData;
 
 namespace listra {
 
+class DurationMeasurer;
 class Playlist;
 class PlaylistEntryCommands;
 class PlaylistTableModel;
@@ -37,6 +38,8 @@ public:
     [[nodiscard]] QLabel *checkmarkedTimeField() const { return _checkmarkedTimeField.data(); }
     // The commands of the context menu.
     [[nodiscard]] PlaylistEntryCommands &entryCommands() const { return *_entryCommands; }
+    // Measures in the background the durations the table shows as "?".
+    [[nodiscard]] DurationMeasurer &durationMeasurer() const { return *_durations; }
 
     void setUpTable();
     void refreshTable();
@@ -81,12 +84,14 @@ private:
     // The header shows the column last sorted by while the list is still in that order.
     void showSortIndicator(int column);
     void checkSortIndicator();
+    void durationMeasured(const PlaylistEntryPtr &entry);
 
     TableHost &_host;
     PlaylistTableView &_view;
     PlaylistTableModel *_model;
     QPointer<QLabel> _checkmarkedTimeField;
     PlaylistEntryCommands *_entryCommands;
+    DurationMeasurer *_durations;
     // Set while the table's selection is changed from here or while selectEntry runs on behalf
     // of the selection: selection changes then are not sent on again.
     bool _changingSelection = false;

@@ -98,11 +98,15 @@ QVariant PlaylistTableModel::data(const QModelIndex &index, int role) const
     case TitleColumn:
         return entry->title();
     case DurationColumn: {
-        const std::optional<double> duration = entry->duration();
+        const std::optional<double> duration = entry->knownDuration();
+        if (!duration && entry->durationNeedsMeasuring() && _durationWanted)
+            _durationWanted(entry);
         return duration ? formatTime(*duration, 0, 2) : QStringLiteral("?");
     }
     case PlayedColumn:
-        return entry->playedFraction(entry->ensureCurrentTimeRangeSet()) * 100.0;
+        if (!entry->knownDuration() && entry->durationNeedsMeasuring() && _durationWanted)
+            _durationWanted(entry);
+        return entry->knownPlayedFraction(entry->ensureCurrentTimeRangeSet()) * 100.0;
     case AgeColumn:
         return playlist().ageText(*entry);
     case CheckedColumn:

@@ -6,6 +6,8 @@
 #include <QLatin1String>
 #include <QList>
 
+#include <functional>
+
 class QMimeData;
 
 namespace listra {
@@ -37,6 +39,10 @@ public:
 
     explicit PlaylistTableModel(TableHost &host, QObject *parent = nullptr);
 
+    // Cells never open audio files: an entry whose duration is not known shows "?" (and a
+    // played share of 0) and is handed here to be measured elsewhere.
+    void setDurationWanted(std::function<void(const PlaylistEntryPtr &)> wanted) { _durationWanted = std::move(wanted); }
+
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -59,6 +65,7 @@ private:
     [[nodiscard]] Playlist &playlist() const;
 
     TableHost &_host;
+    std::function<void(const PlaylistEntryPtr &)> _durationWanted;
 };
 
 } // namespace listra

@@ -74,12 +74,12 @@ const QList<PlaylistEntryPtr> &Playlist::filteredItems() const
     return _filtered;
 }
 
-double Playlist::checkmarkedDuration()
+double Playlist::checkmarkedDuration() const
 {
     double sum = 0;
     for (const PlaylistEntryPtr &entry : std::as_const(_items)) {
         if (entry->isCheckmarked())
-            sum += entry->duration().value_or(0.0);
+            sum += entry->knownDuration().value_or(0.0);
     }
     return sum;
 }

@@ -73,7 +73,8 @@ public:
     [[nodiscard]] AgeUnits ageUnits() const { return _ageUnits.value_or(AgeUnits::weeks); }
     [[nodiscard]] QString directoryPrefix() const;
     [[nodiscard]] const QList<PlaylistEntryPtr> &filteredItems() const;
-    [[nodiscard]] double checkmarkedDuration();
+    // Over the known durations: an entry still being measured adds nothing yet.
+    [[nodiscard]] double checkmarkedDuration() const;
     [[nodiscard]] QString ageText(const PlaylistEntry &entry) const;
     [[nodiscard]] QString ageText(const PlaylistEntry &entry, const ReferenceDate &now) const;
     // Index in items() of the first entry with the URL, or -1.

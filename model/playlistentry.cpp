@@ -102,6 +102,12 @@ std::optional<double> PlaylistEntry::duration()
     return _cachedDuration;
 }
 
+void PlaylistEntry::setMeasuredDuration(std::optional<double> seconds)
+{
+    _cachedDuration = seconds;
+    _durationUnknown = !seconds;
+}
+
 void PlaylistEntry::forgetDuration()
 {
     _cachedDuration.reset();
@@ -123,6 +129,14 @@ std::optional<qint64> PlaylistEntry::ageSeconds(const ReferenceDate &now) const
 double PlaylistEntry::playedFraction(const TimeRangeSet &set)
 {
     const double d = duration().value_or(0.0);
+    if (d > 0.001)
+        return set.coveredTime() / d;
+    return 0.0;
+}
+
+double PlaylistEntry::knownPlayedFraction(const TimeRangeSet &set) const
+{
+    const double d = _cachedDuration.value_or(0.0);
     if (d > 0.001)
         return set.coveredTime() / d;
     return 0.0;

@@ -77,11 +77,21 @@ public:
     [[nodiscard]] QString directory() const;             // with the directory prefix in force
     [[nodiscard]] QString directory(const QString &prefix) const;
     [[nodiscard]] std::optional<double> duration();     // opens the file once when not cached
+    // The duration when it is known, without opening the file: what displays that must not wait
+    // use while it is measured in the background.
+    [[nodiscard]] std::optional<double> knownDuration() const { return _cachedDuration; }
+    // Neither known nor found unmeasurable yet.
+    [[nodiscard]] bool durationNeedsMeasuring() const { return !_cachedDuration && !_durationUnknown; }
+    // The result of a measurement made elsewhere: the duration, or none when the file could
+    // not be measured (it is then not measured again until forgetDuration()).
+    void setMeasuredDuration(std::optional<double> seconds);
     // Makes the next duration() measure the file again, also after a failed measurement.
     void forgetDuration();
     [[nodiscard]] std::optional<qint64> ageSeconds() const;
     [[nodiscard]] std::optional<qint64> ageSeconds(const ReferenceDate &now) const;
     [[nodiscard]] double playedFraction(const TimeRangeSet &set);
+    // The same over the known duration only (0 while it is not known).
+    [[nodiscard]] double knownPlayedFraction(const TimeRangeSet &set) const;
     TimeRangeSet &ensureCurrentTimeRangeSet();
 
     // The notes of the file, read from its notes file the first time they are asked for.

@@ -1,3 +1,4 @@
+#include "app/durationmeasurer.h"
 #include "app/playlistentrycommands.h"
 #include "app/playlisttablemodel.h"
 #include "model/ageunits.h"
@@ -96,6 +97,31 @@ TEST_F(PlaylistTable, CellsShowTheEntryAndUnknownDurationAsQuestionMark)
     EXPECT_NE(missing->currentTimeRangeSet(), nullptr) << "the played cell gives the entry an empty listening";
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::CheckedColumn), "\u2713");
     EXPECT_EQ(PlaylistTableModel::column(u"PlayedColumn"), PlaylistTableModel::PlayedColumn);
+}
+
+TEST_F(PlaylistTable, UnknownDurationsAreMeasuredInTheBackgroundOnceEach)
+{
+    // Entries as a session file gives them: no duration stored, the files not opened.
+    const PlaylistEntryPtr audio = std::make_shared<PlaylistEntry>(AudioFiles::shared().url("B.mp3"));
+    const PlaylistEntryPtr missing = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile("/nowhere/gone.mp3"));
+    audio->setCheckmarked(true);
+    audio->ensureCurrentTimeRangeSet() = TimeRangeSet({{0.0, 0.25}});
+    host.list->setItems({audio, missing});
+    host.table.refreshTable();
+
+    // Painting a cell opens no file: it shows what is known and the rest comes later.
+    EXPECT_EQ(cell(host, 0, PlaylistTableModel::DurationColumn), "?");
+    EXPECT_EQ(host.table.model().index(0, PlaylistTableModel::PlayedColumn).data().toDouble(), 0.0);
+    EXPECT_FALSE(audio->knownDuration().has_value());
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DurationColumn), "?");
+    ASSERT_TRUE(test::waitUntil([&] { return host.table.durationMeasurer().isIdle(); }));
+    EXPECT_EQ(cell(host, 0, PlaylistTableModel::DurationColumn), " 0:00");
+    EXPECT_NEAR(host.table.model().index(0, PlaylistTableModel::PlayedColumn).data().toDouble(), 50.0, 1.0);
+    EXPECT_EQ(host.table.checkmarkedTimeField()->text(), QStringLiteral("  0:00\u2713"));
+    // A file that could not be measured stays "?" and is not tried again at every paint.
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DurationColumn), "?");
+    EXPECT_TRUE(host.table.durationMeasurer().isIdle());
+    EXPECT_FALSE(missing->durationNeedsMeasuring());
 }
 
 TEST_F(PlaylistTable, PlayedCellIsTheCoveredPercentage)
