@@ -79,7 +79,18 @@ void JsonWriter::writeString(const QString &text)
     QString escaped;
     escaped.reserve(text.size() + 2);
     escaped += QLatin1Char('"');
-    for (QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        // A surrogate without its partner has no UTF-8 form; JSON's escape keeps it.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            escaped += c;
+            escaped += text[++i];
+            continue;
+        }
+        if (c.isSurrogate()) {
+            escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+            continue;
+        }
         switch (c.unicode()) {
         case u'"': escaped += QLatin1String("\\\""); break;
         case u'\\': escaped += QLatin1String("\\\\"); break;
@@ -92,7 +103,7 @@ void JsonWriter::writeString(const QString &text)
             if (c.unicode() < 0x20)
                 escaped += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
             else
-                escaped += c; // surrogate pairs stay together and become one UTF-8 sequence
+                escaped += c;
         }
     }
     escaped += QLatin1Char('"');

@@ -1,6 +1,7 @@
 #include "cli/sessiondump.h"
 
 #include "cli/jsonwriter.h"
+#include "cli/storedforms.h"
 #include "model/bplistreader.h"
 #include "model/formattime.h"
 #include "model/referencedate.h"
@@ -49,11 +50,6 @@ const std::vector<Field> entryFields = {
 };
 
 const std::vector<Field> sideDocumentFields = {{keys::docUrl, Shape::Url}, {keys::tag, Shape::String}};
-
-QString isoText(double secondsSince2001)
-{
-    return ReferenceDate{secondsSince2001}.toDateTime().toString(Qt::ISODateWithMs);
-}
 
 // The decoder has already checked every kind, so the walk only formats.
 class Dumper {
@@ -104,12 +100,28 @@ public:
         return QUrl(url(*base)).resolved(QUrl(relative)).toString(QUrl::FullyEncoded);
     }
 
+    void real(double value)
+    {
+        if (const std::optional<QString> text = realWithoutNumber(value))
+            _json.string(*text);
+        else
+            _json.number(value);
+    }
+
     void number(Ref ref)
     {
         if (std::optional<qint64> i = _r.integer(ref))
-            _json.number(double(*i));
+            real(double(*i));
         else
-            _json.number(*_r.real(ref));
+            real(*_r.real(ref));
+    }
+
+    void date(double secondsSince2001)
+    {
+        if (const std::optional<QString> text = exactIsoDate(secondsSince2001))
+            _json.string(*text);
+        else
+            real(secondsSince2001);
     }
 
     void value(Ref ref, Shape shape)
@@ -119,7 +131,7 @@ public:
         case Shape::Real: number(ref); break;
         case Shape::Bool: _json.boolean(*_r.boolean(ref)); break;
         case Shape::String: _json.string(*_r.string(ref)); break;
-        case Shape::Date: _json.string(isoText(*_r.date(ref))); break;
+        case Shape::Date: date(*_r.date(ref)); break;
         case Shape::Data: _json.string(QString::fromLatin1(_r.data(ref)->toBase64())); break;
         case Shape::Url: _json.string(url(ref)); break;
         case Shape::RangeSet: {

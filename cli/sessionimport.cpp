@@ -1,5 +1,7 @@
 #include "cli/sessionimport.h"
 
+#include "cli/storedforms.h"
+
 #include "model/referencedate.h"
 
 #include <QJsonArray>
@@ -54,13 +56,24 @@ public:
 
     bool real(const QJsonValue &v, const QString &path, double &out)
     {
+        if (v.isString()) {
+            if (const std::optional<double> value = realFromText(v.toString())) {
+                out = *value;
+                return true;
+            }
+        }
         if (!v.isDouble())
-            return fail(path, QStringLiteral("expected a number"));
+            return fail(path, QStringLiteral("expected a number (or one of \"NaN\", \"Infinity\", \"-Infinity\", \"-0\")"));
         out = v.toDouble();
         return true;
     }
     bool integer(const QJsonValue &v, const QString &path, qint64 &out)
     {
+        // Integers of the JSON text are kept whole, all 64 bits of them.
+        if (v.isDouble() && v.toVariant().typeId() == QMetaType::LongLong) {
+            out = v.toInteger();
+            return true;
+        }
         const double d = v.toDouble();
         if (!v.isDouble() || d != std::floor(d) || std::fabs(d) > 9.0e15)
             return fail(path, QStringLiteral("expected an integer"));
@@ -81,26 +94,25 @@ public:
         out = v.toString();
         return true;
     }
+    // A URL is taken as a session file gives it: its text, read as a session file's is.
     bool url(const QJsonValue &v, const QString &path, QUrl &out)
     {
         QString text;
         if (!string(v, path, text))
             return false;
-        out = QUrl(text, QUrl::StrictMode);
-        if (!out.isValid() || out.isRelative())
-            return fail(path, QStringLiteral("expected an absolute URL"));
+        out = QUrl(text);
         return true;
     }
     bool date(const QJsonValue &v, const QString &path, ReferenceDate &out)
     {
-        QString text;
-        if (!string(v, path, text))
-            return false;
-        const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!dateTime.isValid())
-            return fail(path, QStringLiteral("expected an ISO 8601 date"));
-        out = ReferenceDate::fromDateTime(dateTime);
-        return true;
+        if (v.isString() && !realFromText(v.toString())) {
+            const QDateTime dateTime = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+            if (!dateTime.isValid())
+                return fail(path, QStringLiteral("expected an ISO 8601 date or seconds since 2001"));
+            out = ReferenceDate::fromDateTime(dateTime);
+            return true;
+        }
+        return real(v, path, out.secondsSince2001);
     }
     bool array(const QJsonValue &v, const QString &path, QJsonArray &out)
     {
@@ -166,10 +178,11 @@ public:
                                "durationText"}))
             return nullptr;
         QJsonValue value;
-        QUrl fileUrl;
-        if (!need(o, path, "_url", value) || !url(value, join(path, QStringLiteral("_url")), fileUrl))
+        QString fileUrl;
+        if (!need(o, path, "_url", value) || !string(value, join(path, QStringLiteral("_url")), fileUrl))
             return nullptr;
-        auto e = std::make_shared<PlaylistEntry>(fileUrl);
+        // Kept as its very text, as the session decoder keeps it.
+        auto e = PlaylistEntry::withStoredUrlText(std::move(fileUrl));
         TimeRangeSet prev;
         if (!need(o, path, "prevTimeRangeSet", value)
             || !rangeSet(value, join(path, QStringLiteral("prevTimeRangeSet")), prev))

@@ -1,4 +1,6 @@
 #include "model/fileio.h"
+#include "model/playlist.h"
+#include "model/sessioncodec.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,9 @@
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,6 +77,49 @@ TEST_F(SessionCommands, ImportIsTheInverseOfDump)
     ASSERT_TRUE(listra::writeWholeFileAtomically(path("b.json"), second.out));
     ASSERT_EQ(cli({"import", path("b.json"), path("c.listra")}).exitCode, 0);
     EXPECT_EQ(cli({"dump", path("c.listra")}).out, second.out);
+}
+
+TEST_F(SessionCommands, ImportTakesBackEveryValueDumpShows)
+{
+    // Values a session file can hold that JSON has no plain form for, or that the ISO date text
+    // cannot carry: they must come back bit for bit.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const QString loneSurrogate = QStringLiteral("tag ") + QChar(0xD800) + QStringLiteral(" end");
+    listra::Playlist session;
+    auto entry = listra::PlaylistEntry::withStoredUrlText(QStringLiteral("not a url at all"));
+    entry->setPrevTimeRangeSet(listra::TimeRangeSet({{-inf, std::nan("")}, {-0.0, 5e-324}}));
+    entry->setZeros({-0.0, inf, -inf, std::nan(""), 0.1, 1e308});
+    entry->setPlayedDates({{1e300}, {-1e300}, {std::nan("")}, {inf}, {0.0001}, {820000000.123456789}, {-0.0},
+                           {800000000.25}});
+    entry->setCachedDuration(inf);
+    entry->setStoredBookmark(QByteArray("\x00\xff", 2));
+    entry->setSideDocuments({{QUrl(QStringLiteral("relative/doc.pdf")), loneSurrogate}});
+    session.setItems({entry});
+    session.setCurrentItem(std::numeric_limits<qint64>::max());
+    session.setCurrentEntryIndex(std::numeric_limits<qint64>::min() + 1);
+    session.setCurrentTime(std::nan(""));
+    session.setOwnDirectoryPrefix(QChar(0xDC00) + QStringLiteral("/x"));
+    const QByteArray stored = listra::encodeSession(session);
+    ASSERT_TRUE(listra::writeWholeFileAtomically(path("odd.listra"), stored));
+
+    const listra::test::ProgramRun dumped = cli({"dump", path("odd.listra")});
+    ASSERT_EQ(dumped.exitCode, 0) << dumped.err.toStdString();
+    ASSERT_TRUE(listra::writeWholeFileAtomically(path("odd.json"), dumped.out));
+    const listra::test::ProgramRun imported = cli({"import", path("odd.json"), path("again.listra")});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err.toStdString();
+    QFile again(path("again.listra"));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), stored);
+
+    // The forms, as the README gives them.
+    const QJsonObject root = QJsonDocument::fromJson(dumped.out).object();
+    EXPECT_EQ(root["currentTime"].toString(), "NaN");
+    const QJsonObject first = root["playlist"].toArray()[0].toObject();
+    EXPECT_EQ(first["zeros"].toArray()[0].toString(), "-0");
+    EXPECT_EQ(first["zeros"].toArray()[1].toString(), "Infinity");
+    EXPECT_EQ(first["prevTimeRangeSet"].toObject()["ranges"].toArray()[1].toObject()["end"].toString(), "0x0000000000000001");
+    EXPECT_EQ(first["playedDates"].toArray()[0].toDouble(), 1e300);
+    EXPECT_EQ(first["playedDates"].toArray()[7].toString(), "2026-05-09T06:13:20.250Z");
 }
 
 TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
