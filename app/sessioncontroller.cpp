@@ -37,7 +37,8 @@ void SessionController::saveState()
     const AppState state(_listening->position(), _sessionURL, *_playlist);
     const Status saved = saveAppState(state);
     if (!saved)
-        _prompter->showStatus(tr("The listening position could not be saved: %1").arg(saved.errorMessage()));
+        _prompter->showStatus(tr("The listening position could not be saved in “%1”: %2.")
+                                  .arg(stateFileLocation(), saved.errorMessage()));
 }
 
 bool SessionController::writeSession(const QUrl &url, bool quietly)

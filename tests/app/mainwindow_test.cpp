@@ -17,6 +17,7 @@
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "tests/app/testwindow.h"
+#include "tests/support/fulldisk.h"
 #include "views/elidedlabel.h"
 #include "views/timeslider.h"
 #include "waveform/waveformview.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
@@ -40,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace listra;
@@ -570,6 +574,57 @@ TEST_F(MainWindowTest, ASessionThatCannotBeWrittenStaysChangedAndQuitOffersTheWa
     w.prompter.setQuitChoice(Prompter::QuitChoice::Discard);
     w.window.close();
     EXPECT_TRUE(test::waitUntil([&] { return w.quit; }));
+}
+
+TEST_F(MainWindowTest, OnAFullDiskTheWindowSaysWhatCouldNotBeWrittenAndKeepsTheOldFiles)
+{
+    test::FullDisk disk;
+    ASSERT_TRUE(disk.isValid());
+    for (const char *name : {"Lesson 2.mp3", "part2/Lesson 3.mp3"})
+        ASSERT_TRUE(QFile::copy(media->filePath(QStringLiteral("lessons/") + name),
+                                disk.filePath(QFileInfo(QString::fromLatin1(name)).fileName())));
+    const QString session = disk.filePath("full.listra");
+    const QString notes = disk.filePath("Lesson 2.txt");
+
+    Window w;
+    w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(disk.path())});
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 2 && w.playlist().currentEntry(); }));
+    w.run("saveAsSessionAction");
+    ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(session); }));
+    const auto addNote = [&](const char *text) {
+        w.run("noteAction");
+        QApplication::setActiveWindow(&w.window);
+        w.view().noteTextField()->setFocus();
+        QTest::keyClicks(w.view().noteTextField(), text);
+        QTest::keyClick(w.view().noteTextField(), Qt::Key_Return);
+    };
+    addNote("written while there was room");
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray oldSession = bytesOf(session);
+    const QByteArray oldNotes = bytesOf(notes);
+    ASSERT_TRUE(oldNotes.contains("written while there was room"));
+    const QStringList before = disk.entries();
+
+    disk.fill();
+    const QString reason = QString::fromLocal8Bit(std::strerror(disk.isTmpfs() ? ENOSPC : EFBIG));
+    const auto said = [&](const QString &file) {
+        const QString message = w.window.statusBar()->currentMessage();
+        return message.count(file) == 1 && message.contains(reason);
+    };
+    addNote("x");
+    EXPECT_TRUE(said(notes)) << w.window.statusBar()->currentMessage().toStdString();
+    // The finished listening (notes and all) goes to the session file soon after: it cannot.
+    w.select({1});
+    EXPECT_TRUE(test::waitUntil([&] { return said(session); }, 6000)) << w.window.statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(bytesOf(session), oldSession);
+    EXPECT_EQ(bytesOf(notes), oldNotes);
+    EXPECT_EQ(disk.entries().join(u' '), before.join(u' '));
+    EXPECT_TRUE(w.playlist().items()[0]->noteSet().isAltered());
+    disk.drain();
 }
 
 TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
