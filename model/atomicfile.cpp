@@ -89,6 +89,21 @@ Status AtomicFile::open()
 
 Status AtomicFile::write(QByteArrayView bytes)
 {
+    if (Status written = writeAll(bytes, -1); !written)
+        return written;
+    _written += bytes.size();
+    return {};
+}
+
+Status AtomicFile::writeAt(qint64 offset, QByteArrayView bytes)
+{
+    if (offset < 0 || offset + bytes.size() > _written)
+        return fail(QStringLiteral("a write beyond what was written"));
+    return writeAll(bytes, offset);
+}
+
+Status AtomicFile::writeAll(QByteArrayView bytes, qint64 offset)
+{
     if (!_status)
         return _status;
     if (_fd < 0)
@@ -96,7 +111,9 @@ Status AtomicFile::write(QByteArrayView bytes)
     const char *data = bytes.data();
     qint64 left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(_fd, data, std::size_t(left));
+        // A short write is followed by another, which then says why it cannot go on.
+        const ssize_t n = offset < 0 ? ::write(_fd, data, std::size_t(left))
+                                     : ::pwrite(_fd, data, std::size_t(left), off_t(offset));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -105,30 +122,8 @@ Status AtomicFile::write(QByteArrayView bytes)
             return fail(reasonOf(ENOSPC));
         data += n;
         left -= n;
-        _written += n;
-    }
-    return {};
-}
-
-Status AtomicFile::writeAt(qint64 offset, QByteArrayView bytes)
-{
-    if (!_status)
-        return _status;
-    if (_fd < 0)
-        return fail(QStringLiteral("the file is not open"));
-    if (offset < 0 || offset + bytes.size() > _written)
-        return fail(QStringLiteral("a write beyond what was written"));
-    const char *data = bytes.data();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::pwrite(_fd, data, std::size_t(left), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? failWithErrno() : fail(reasonOf(ENOSPC));
-        data += n;
-        left -= n;
-        offset += n;
+        if (offset >= 0)
+            offset += n;
     }
     return {};
 }

@@ -38,6 +38,8 @@ public:
     [[nodiscard]] const QString &finalPath() const { return _finalPath; }
 
 private:
+    // Every byte at the end (offset < 0) or at an offset, or the reason why not.
+    Status writeAll(QByteArrayView bytes, qint64 offset);
     Status fail(const QString &reason);
     Status failWithErrno();
 
