@@ -13,12 +13,14 @@ bool ScriptedPrompter::confirm(const QString &message, const QString &, const QS
 
 void ScriptedPrompter::tell(const QString &message)
 {
+    _spoken.append(message);
     QTextStream(stderr) << message << Qt::endl;
     showStatus(message);
 }
 
-Prompter::QuitChoice ScriptedPrompter::askAfterFailedSave(const QString &, const QString &)
+Prompter::QuitChoice ScriptedPrompter::askAfterFailedSave(const QString &path, const QString &reason)
 {
+    _spoken.append(QStringLiteral("ask: %1: %2").arg(path, reason));
     return _quitChoice;
 }
 

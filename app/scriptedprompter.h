@@ -16,6 +16,9 @@ public:
     // The message and confirmation button of the last question asked.
     [[nodiscard]] const QString &lastQuestion() const { return _lastQuestion; }
     [[nodiscard]] const QString &lastConfirmTitle() const { return _lastConfirmTitle; }
+    // What a user would have been told or asked, in order: told messages as they are, the
+    // question after a failed save as "ask: PATH: REASON".
+    [[nodiscard]] const QStringList &spoken() const { return _spoken; }
 
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
@@ -29,6 +32,7 @@ private:
     QString _lastQuestion;
     QString _lastConfirmTitle;
     QuitChoice _quitChoice = QuitChoice::Cancel;
+    QStringList _spoken;
 };
 
 } // namespace listra

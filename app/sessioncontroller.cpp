@@ -90,8 +90,9 @@ void SessionController::saveSessionThen(std::function<void()> continuation, std:
     }
     saveState();
     _playlist->setCurrentTime(_listening->position());
-    // A session that could not be written is not thrown away by what was to follow.
-    if (writeSession(*_sessionURL))
+    // A session that could not be written is not thrown away by what was to follow. A `failed`
+    // that asks the user says why itself: the write then only shows in the status bar.
+    if (writeSession(*_sessionURL, bool(failed)))
         continuation();
     else if (failed)
         failed();
@@ -114,7 +115,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
             const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
             setSessionURL(url);
             _playlist->setCurrentTime(_listening->position());
-            written = writeSession(url);
+            written = writeSession(url, bool(failed));
             if (written) {
                 DialogFolders::rememberSession(url.toLocalFile());
                 emit sessionFileUsed(url.toLocalFile());

@@ -44,8 +44,9 @@ public:
     // Writes the state file: the session, the current entry and the position.
     void saveState();
     // Saves the session (asking for a file when it has none), then runs `continuation`. When the
-    // file could not be written the user has been told, the session stays changed and `failed`
-    // runs instead.
+    // file could not be written the session stays changed and `failed` runs instead; the user is
+    // told why by a message, or, when there is a `failed` (which asks what to do, with the
+    // reason), only in the status bar, so that nothing is said twice.
     void saveSessionThen(std::function<void()> continuation, std::function<void()> failed = {});
     void saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed = {});
     void saveSessionIfNamed();

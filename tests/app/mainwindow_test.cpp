@@ -624,6 +624,17 @@ TEST_F(MainWindowTest, OnAFullDiskTheWindowSaysWhatCouldNotBeWrittenAndKeepsTheO
     EXPECT_EQ(bytesOf(notes), oldNotes);
     EXPECT_EQ(disk.entries().join(u' '), before.join(u' '));
     EXPECT_TRUE(w.playlist().items()[0]->noteSet().isAltered());
+
+    // Quitting asks what to do, once, with the reason; nothing besides repeats it.
+    const qsizetype spokenBefore = w.prompter.spoken().size();
+    w.prompter.setQuitChoice(Prompter::QuitChoice::Cancel);
+    w.window.close();
+    ASSERT_TRUE(test::waitUntil([&] { return w.prompter.spoken().size() > spokenBefore; }));
+    QTest::qWait(50);
+    EXPECT_EQ(w.prompter.spoken().mid(spokenBefore), QStringList{"ask: " + session + ": " + reason})
+        << w.prompter.spoken().join(u'\n').toStdString();
+    EXPECT_FALSE(w.quit);
+    EXPECT_EQ(bytesOf(session), oldSession);
     disk.drain();
 }
 
