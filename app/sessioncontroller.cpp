@@ -79,6 +79,16 @@ void SessionController::scheduleSessionWrite()
 
 void SessionController::saveSessionThen(std::function<void()> continuation, std::function<void()> failed)
 {
+    // Notes whose write failed earlier are tried again before the session goes (new, open,
+    // close, quit): an entry that is not current would never try them again.
+    if (const Status notes = _playlist->saveAlteredNotes(); !notes) {
+        _lastSaveError = notes.errorMessage();
+        if (failed)
+            failed();
+        else
+            _prompter->tell(notes.errorMessage());
+        return;
+    }
     if (_playlist->items().isEmpty()) {
         saveState();
         continuation();
@@ -112,13 +122,20 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
                                     failed = std::move(failed)](const QStringList &chosen) {
         bool written = true;
         if (!chosen.isEmpty()) {
-            const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
-            setSessionURL(url);
-            _playlist->setCurrentTime(_listening->position());
-            written = writeSession(url, bool(failed));
-            if (written) {
-                DialogFolders::rememberSession(url.toLocalFile());
-                emit sessionFileUsed(url.toLocalFile());
+            if (const Status notes = _playlist->saveAlteredNotes(); !notes) {
+                _lastSaveError = notes.errorMessage();
+                if (!failed)
+                    _prompter->tell(notes.errorMessage());
+                written = false;
+            } else {
+                const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
+                setSessionURL(url);
+                _playlist->setCurrentTime(_listening->position());
+                written = writeSession(url, bool(failed));
+                if (written) {
+                    DialogFolders::rememberSession(url.toLocalFile());
+                    emit sessionFileUsed(url.toLocalFile());
+                }
             }
         }
         saveState();
@@ -285,7 +302,7 @@ void SessionController::fileCloseAction()
 void SessionController::prepareToQuit(std::function<void()> quit, std::function<void()> stay)
 {
     _listening->pause();
-    if (!_playlist->isDirty()) {
+    if (!_playlist->isDirty() && !_playlist->hasAlteredNotes()) {
         // Nothing to save in the session, but the listening since the last state write would
         // be lost: the state file carries it to the next start.
         saveState();

@@ -1,8 +1,11 @@
 #include "model/playlist.h"
 
+#include "model/textnoteset.h"
+
 #include "model/codepointorder.h"
 #include "model/preferences.h"
 #include "model/sessioncodec.h"
+#include "model/textnoteset.h"
 #include "model/fileio.h"
 
 #include <QFile>
@@ -82,6 +85,24 @@ double Playlist::checkmarkedDuration() const
             sum += entry->knownDuration().value_or(0.0);
     }
     return sum;
+}
+
+Status Playlist::saveAlteredNotes()
+{
+    Status first;
+    for (const PlaylistEntryPtr &entry : std::as_const(_items)) {
+        if (!entry->hasNoteSet() || !entry->noteSet().isAltered())
+            continue;
+        if (Status saved = entry->noteSet().save(); !saved && first)
+            first = saved;
+    }
+    return first;
+}
+
+bool Playlist::hasAlteredNotes() const
+{
+    return std::any_of(_items.cbegin(), _items.cend(),
+                       [](const PlaylistEntryPtr &entry) { return entry->hasNoteSet() && entry->noteSet().isAltered(); });
 }
 
 QString Playlist::ageText(const PlaylistEntry &entry) const

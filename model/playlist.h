@@ -75,6 +75,10 @@ public:
     [[nodiscard]] const QList<PlaylistEntryPtr> &filteredItems() const;
     // Over the known durations: an entry still being measured adds nothing yet.
     [[nodiscard]] double checkmarkedDuration() const;
+    // Writes the notes of every entry whose notes changed since they were written (a save that
+    // failed is tried again here); the first failure is the answer, the others are tried too.
+    Status saveAlteredNotes();
+    [[nodiscard]] bool hasAlteredNotes() const;
     [[nodiscard]] QString ageText(const PlaylistEntry &entry) const;
     [[nodiscard]] QString ageText(const PlaylistEntry &entry, const ReferenceDate &now) const;
     // Index in items() of the first entry with the URL, or -1.

@@ -631,11 +631,21 @@ TEST_F(MainWindowTest, OnAFullDiskTheWindowSaysWhatCouldNotBeWrittenAndKeepsTheO
     w.window.close();
     ASSERT_TRUE(test::waitUntil([&] { return w.prompter.spoken().size() > spokenBefore; }));
     QTest::qWait(50);
-    EXPECT_EQ(w.prompter.spoken().mid(spokenBefore), QStringList{"ask: " + session + ": " + reason})
-        << w.prompter.spoken().join(u'\n').toStdString();
+    // The note kept in memory is what stops it here: its entry is no longer current.
+    ASSERT_EQ(w.prompter.spoken().size(), spokenBefore + 1) << w.prompter.spoken().join(u'\n').toStdString();
+    const QString asked = w.prompter.spoken().constLast();
+    EXPECT_TRUE(asked.startsWith("ask: " + session + ": ")) << asked.toStdString();
+    EXPECT_EQ(asked.count(notes), 1) << asked.toStdString();
+    EXPECT_EQ(asked.count(reason), 1) << asked.toStdString();
     EXPECT_FALSE(w.quit);
     EXPECT_EQ(bytesOf(session), oldSession);
+
+    // With room again, quitting writes what was kept: the note and the session.
     disk.drain();
+    w.window.close();
+    ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
+    EXPECT_TRUE(bytesOf(notes).contains(" 0:00 x\n")) << bytesOf(notes).toStdString();
+    EXPECT_NE(bytesOf(session), oldSession);
 }
 
 TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
