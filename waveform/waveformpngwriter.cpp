@@ -1,21 +1,23 @@
 #include "waveform/waveformpngwriter.h"
 
 #include "common/programmodule.h"
+#include "model/fileio.h"
 
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 
 namespace listra {
 
 namespace {
 
-using WritePng = int (*)(const float *levels, std::size_t count, float sampleMax, float noiseFloor, int width,
-                         int height, const char *utf8Path);
+using EncodePng = int (*)(const float *levels, std::size_t count, float sampleMax, float noiseFloor, int width,
+                          int height, char **png, std::size_t *pngSize);
 
 struct Module {
-    WritePng write = nullptr;
+    EncodePng encode = nullptr;
     QString error;
 };
 
@@ -28,11 +30,11 @@ Module load()
     if (!handle)
         return {nullptr, QStringLiteral("the waveform drawing module could not be loaded: %1")
                              .arg(QString::fromLocal8Bit(dlerror()))};
-    auto write = reinterpret_cast<WritePng>(dlsym(handle, "listra_write_waveform_png"));
-    if (!write)
+    auto encode = reinterpret_cast<EncodePng>(dlsym(handle, "listra_encode_waveform_png"));
+    if (!encode)
         return {nullptr, QStringLiteral("the waveform drawing module %1 does not match this program")
                              .arg(QString::fromStdString(path.string()))};
-    return {write, {}};
+    return {encode, {}};
 }
 
 } // namespace
@@ -41,10 +43,16 @@ Status writeWaveformPng(const std::vector<float> &levels, float sampleMax, float
                         const QString &path)
 {
     static const Module module = load();
-    if (!module.write)
+    if (!module.encode)
         return Error{module.error};
-    if (module.write(levels.data(), levels.size(), sampleMax, noiseFloor, width, height, path.toUtf8().constData()) != 0)
-        return Error{QStringLiteral("cannot write %1").arg(path)};
+    char *png = nullptr;
+    std::size_t pngSize = 0;
+    if (!module.encode(levels.data(), levels.size(), sampleMax, noiseFloor, width, height, &png, &pngSize))
+        return Error{QStringLiteral("cannot write %1: the picture could not be drawn").arg(path)};
+    const QByteArray bytes(png, qsizetype(pngSize));
+    std::free(png);
+    if (const Status written = writeWholeFileAtomically(path, bytes); !written)
+        return Error{QStringLiteral("cannot write %1: %2").arg(path, written.errorMessage())};
     return {};
 }
 

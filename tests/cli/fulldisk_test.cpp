@@ -52,6 +52,7 @@ TEST(CliOnAFullDisk, WritingCommandsFailWithTheReasonAndKeepTheOldFile)
         {"import", {"import", json, session}, session},
         {"notes --add", {"notes", audio, "--add", "9", "x"}, notes},
         {"render", {"render", tone, "--rate", "1", "-o", disk.filePath("out.wav")}, disk.filePath("out.wav")},
+        {"waveform --png", {"waveform", tone, "--points", "64", "--png", disk.filePath("wave.png")}, disk.filePath("wave.png")},
     };
     disk.fill();
     const QString reason = QString::fromLocal8Bit(std::strerror(disk.isTmpfs() ? ENOSPC : EFBIG));
