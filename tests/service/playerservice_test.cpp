@@ -165,6 +165,8 @@ protected:
             return;
         _name = QStringLiteral("org.listra.test.P%1.Listra_PlayerXPC").arg(QCoreApplication::applicationPid());
         start(_process, _name);
+        // Until the start is taken in, state() answers Starting even though the service runs.
+        ASSERT_TRUE(_process.waitForStarted(10000)) << _process.errorString().toStdString();
         ASSERT_TRUE(listra::test::waitUntil([&] { return hasOwner(QDBusConnection::sessionBus(), _name); }, 10000))
             << _process.readAllStandardError().toStdString();
         // The first client, before the idle time runs out.
