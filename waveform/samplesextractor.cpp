@@ -3,6 +3,7 @@
 #include "media/trackinfo.h"
 #include "media/audiodecoder.h"
 #include "waveform/levelreducer.h"
+#include "waveform/segmentedreading.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -11,22 +12,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <latch>
 #include <limits>
 #include <numeric>
-#include <thread>
 
 namespace listra {
 
 namespace {
 
 std::atomic<float> sharedNoiseFloor{-50.0f};
-
-// Frames asked of the decoder at a time.
-constexpr std::int64_t readFrames = 4096;
-// Below this much audio per segment, starting another decoder costs more than it saves.
-constexpr double minSegmentSeconds = 20.0;
-constexpr unsigned maxSegments = 16;
 
 SamplesExtractorError readingError(const QString &message)
 {
@@ -73,9 +66,8 @@ std::optional<media::DecodeDamage> joinedDamage(std::optional<media::DecodeDamag
 }
 
 // Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end), the decoder
-// being at startFrame already. The last
-// part of a track reduces its leftover samples into one more value; a segment in the middle
-// holds whole blocks only.
+// being at startFrame already. The last part of a track reduces its leftover samples into one
+// more value; a segment in the middle holds whole blocks only.
 enum class Portion { Last, Middle };
 Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
                                    std::int64_t samplesPerPixel, float noiseFloor, Portion portion)
@@ -83,24 +75,15 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
     const int channels = decoder.format().channels;
     LevelReducer reducer(samplesPerPixel, noiseFloor,
                          portion == Portion::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
-    std::vector<std::int16_t> buffer(std::size_t(readFrames * channels));
-    SegmentResult result;
-    for (;;) {
-        std::int64_t want = readFrames;
-        if (endFrame >= 0)
-            want = std::min(want, endFrame - startFrame - result.frames);
-        if (want <= 0)
-            break;
-        auto frames = decoder.read(buffer.data(), want);
-        if (!frames)
-            return frames.error();
-        if (frames.value() == 0)
-            break;
-        result.frames += frames.value();
-        reducer.append(reinterpret_cast<const std::uint8_t *>(buffer.data()), std::size_t(frames.value() * channels) * 2);
-    }
+    auto frames = readStretch(decoder, startFrame, endFrame, [&](const void *data, std::int64_t count) {
+        reducer.append(static_cast<const std::uint8_t *>(data), std::size_t(count * channels) * 2);
+    });
+    if (!frames)
+        return frames.error();
     if (portion == Portion::Last)
         reducer.finish();
+    SegmentResult result;
+    result.frames = frames.value();
     result.damage = decoder.damage();
     result.sampleMax = reducer.sampleMax();
     result.levels = reducer.takeLevels();
@@ -113,71 +96,31 @@ Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t st
 std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first,
                                                       std::int64_t samplesPerPixel, float noiseFloor)
 {
-    const std::int64_t totalFrames = first.totalFrames();
-    const int channels = first.format().channels;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const auto bySize = std::uint64_t(double(totalFrames) / (minSegmentSeconds * first.format().sampleRate));
-    const auto segments = unsigned(std::min<std::uint64_t>({cores, maxSegments, bySize}));
-    if (segments < 2 || !first.seeksQuickly())
+    const int channels = std::max(1, first.format().channels);
+    const std::int64_t alignFrames = samplesPerPixel / std::gcd<std::int64_t>(samplesPerPixel, channels);
+    const std::vector<std::int64_t> startFrames = SegmentedReading::plan(first, alignFrames);
+    std::vector<SegmentResult> segments(startFrames.size());
+    const std::optional<Status> read = SegmentedReading::read(
+        first, startFrames,
+        [&](media::AudioDecoder &decoder, std::size_t index, std::int64_t startFrame,
+            std::int64_t endFrame) -> Result<std::int64_t> {
+            auto reduced = reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor,
+                                        endFrame < 0 ? Portion::Last : Portion::Middle);
+            if (!reduced)
+                return reduced.error();
+            segments[index] = std::move(reduced).value();
+            return segments[index].frames;
+        });
+    if (!read)
         return std::nullopt;
-
-    const std::int64_t blocks = std::int64_t(channels) * totalFrames / samplesPerPixel;
-    const std::int64_t step = channels / std::gcd<std::int64_t>(samplesPerPixel, channels);
-    std::vector<std::int64_t> startFrames{0};
-    for (unsigned j = 1; j < segments; ++j) {
-        const std::int64_t block = blocks * j / segments / step * step;
-        const std::int64_t frame = block * samplesPerPixel / channels;
-        if (frame > startFrames.back())
-            startFrames.push_back(frame);
-    }
-    if (startFrames.size() < 2)
-        return std::nullopt;
-
-    // Each other segment opens its own decoder from the first one (which must stay still until
-    // they all have), then every segment reduces its part on its own thread.
-    std::vector<std::optional<Result<SegmentResult>>> results(startFrames.size());
-    std::atomic<bool> reopenFailed{false};
-    std::latch reopened(std::ptrdiff_t(startFrames.size() - 1));
-    auto run = [&](std::size_t index) {
-        std::unique_ptr<media::AudioDecoder> own;
-        media::AudioDecoder *decoder = &first;
-        if (index > 0) {
-            auto opened = first.reopenAt(startFrames[index]);
-            reopened.count_down();
-            if (!opened) {
-                reopenFailed = true;
-                return;
-            }
-            own = std::move(opened).value();
-            decoder = own.get();
-        } else {
-            reopened.wait();
-        }
-        const bool last = index + 1 == startFrames.size();
-        results[index].emplace(reduceFrames(*decoder, startFrames[index], last ? -1 : startFrames[index + 1],
-                                            samplesPerPixel, noiseFloor, last ? Portion::Last : Portion::Middle));
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t index = 1; index < startFrames.size(); ++index)
-        threads.emplace_back(run, index);
-    run(0);
-    for (std::thread &thread : threads)
-        thread.join();
-    if (reopenFailed)
-        return std::nullopt; // one pass may still get through
-
+    if (!*read)
+        return Result<SegmentResult>(read->error());
     SegmentResult joined;
-    for (std::size_t index = 0; index < results.size(); ++index) {
-        Result<SegmentResult> &segment = *results[index];
-        if (!segment)
-            return Result<SegmentResult>(segment.error());
-        const bool last = index + 1 == results.size();
-        if (!last && segment->frames != startFrames[index + 1] - startFrames[index])
-            return std::nullopt; // the track is shorter than it said: read it in one pass
-        joined.levels.insert(joined.levels.end(), segment->levels.begin(), segment->levels.end());
-        joined.sampleMax = std::max(joined.sampleMax, segment->sampleMax);
-        joined.frames += segment->frames;
-        joined.damage = joinedDamage(joined.damage, segment->damage);
+    for (SegmentResult &segment : segments) {
+        joined.levels.insert(joined.levels.end(), segment.levels.begin(), segment.levels.end());
+        joined.sampleMax = std::max(joined.sampleMax, segment.sampleMax);
+        joined.frames += segment.frames;
+        joined.damage = joinedDamage(joined.damage, segment.damage);
     }
     return Result<SegmentResult>(std::move(joined));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "waveform/samplesextractorerror.h"
+#include "waveform/segmentedreading.h"
 
 #include <QString>
 
@@ -25,8 +26,7 @@ public:
         std::function<void(const std::vector<float> &levels, const std::optional<QString> &identifier, float sampleMax)>;
     using FailureCallback = std::function<void(const SamplesExtractorError &error, const std::optional<QString> &identifier)>;
 
-    // Parallel decodes a long track as several segments at once; the values are the same.
-    enum class Mode { Parallel, Sequential };
+    using Mode = ReadingMode;
 
     // The lower clip limit of every level and the divisor of the final scaling, in dB.
     [[nodiscard]] static float noiseFloor();

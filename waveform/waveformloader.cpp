@@ -10,10 +10,6 @@
 
 namespace listra {
 
-namespace {
-constexpr double parallelWaveformSeconds = 15 * 60;
-}
-
 WaveformLoader::WaveformLoader(WaveformView &view, QObject *parent) : QObject(parent), _view(view) {}
 
 WaveformLoader::~WaveformLoader() = default;
@@ -28,12 +24,7 @@ void WaveformLoader::load(const PlaylistEntryPtr &entry)
     if (size.width() <= 0 || size.height() <= 0)
         return;
     const QColor color = _view.palette().color(QPalette::Highlight);
-    // One core reads a lesson in well under a second; only long recordings are worth the
-    // memory of a decoder per core.
-    const std::optional<double> seconds = entry->duration();
-    const SamplesExtractor::Mode mode = seconds && *seconds >= parallelWaveformSeconds
-                                            ? SamplesExtractor::Mode::Parallel
-                                            : SamplesExtractor::Mode::Sequential;
+    const SamplesExtractor::Mode mode = readingModeForDuration(entry->duration());
     QPointer<WaveformLoader> self(this);
     SamplesExtractor::extractSamples(
         entry->url().toLocalFile(), std::nullopt, size.width(),
