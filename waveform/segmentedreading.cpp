@@ -14,14 +14,8 @@ constexpr std::int64_t readFrames = 4096;
 // Below this much audio per segment, starting another decoder costs more than it saves.
 constexpr double minSegmentSeconds = 20.0;
 constexpr unsigned maxSegments = 16;
-constexpr double parallelFromSeconds = 15 * 60;
 
 } // namespace
-
-ReadingMode readingModeForDuration(std::optional<double> seconds)
-{
-    return seconds && *seconds >= parallelFromSeconds ? ReadingMode::Parallel : ReadingMode::Sequential;
-}
 
 Result<std::int64_t> readStretch(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
                                  const FrameConsumer &take, const std::atomic<bool> *cancel)

@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 #include "media/audiodecoder.h"
+#include "waveform/readingmode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace listra {
-
-// How a whole track is read: Parallel decodes a long track as several segments at once, each
-// on a thread and a decoder of its own; what comes out is the same as one pass.
-enum class ReadingMode { Parallel, Sequential };
-
-// Recordings shorter than this read on one core well under a second; only longer ones are worth
-// the memory of a decoder per core.
-[[nodiscard]] ReadingMode readingModeForDuration(std::optional<double> seconds);
 
 // Hands the frames [startFrame, endFrame) of a decoder already at startFrame to `take` piece by
 // piece (endFrame < 0: to the end of the track), and answers how many frames there were. Stops
