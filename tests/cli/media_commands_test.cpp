@@ -60,3 +60,22 @@ TEST_F(MediaCommands, WaveformPrintsLevelsAndDrawsTheImage)
 }
 
 } // namespace
+
+TEST_F(MediaCommands, PhrasesPrintsEachStretchBetweenPausesAsJson)
+{
+    // Tone, half a second of silence, tone.
+    const QString lesson = dir.filePath("lesson.wav");
+    ASSERT_TRUE(listra::test::runFfmpeg({"-f", "lavfi", "-i", "sine=f=440:d=1", "-f", "lavfi", "-i", "anullsrc=d=0.5",
+                                         "-filter_complex", "[0][1][0]concat=n=3:v=0:a=1", "-ac", "1", lesson}));
+    const listra::test::ProgramRun run = cli({"phrases", lesson});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QJsonArray phrases = QJsonDocument::fromJson(run.out).array();
+    ASSERT_EQ(phrases.size(), 2) << run.out.toStdString();
+    EXPECT_NEAR(phrases[0]["start"].toDouble(), 0.0, 0.02);
+    EXPECT_NEAR(phrases[0]["end"].toDouble(), 1.0, 0.02);
+    EXPECT_NEAR(phrases[1]["start"].toDouble(), 1.5, 0.02);
+    EXPECT_NEAR(phrases[1]["end"].toDouble(), 2.5, 0.02);
+
+    EXPECT_EQ(cli({"phrases", dir.filePath("notes.mp3")}).exitCode, 1);
+    EXPECT_EQ(cli({"phrases"}).exitCode, 2);
+}
