@@ -1,6 +1,6 @@
 #include "platform/pulsesystemvolume.h"
 
-#include "platform/pulselibrary.h"
+#include "platform/pulseconnection.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,7 +30,7 @@ void sayAboutDevice(const char *format, std::uint32_t device)
 
 } // namespace
 
-// Everything from kick() down runs with the main loop's lock held: called from the window's
+// Everything from kick() down runs with the connection's lock held: called from the window's
 // thread after taking it, or from libpulse's thread, which holds it around every callback.
 class PulseSystemVolume::Engine {
 public:
@@ -41,18 +41,15 @@ public:
         bool muted = false;
     };
 
-    explicit Engine(const PulseLibrary &pa) : _pa(pa), _loop(pa.threaded_mainloop_new())
+    explicit Engine(const PulseLibrary &pa) : _pa(pa), _connection(pa, "Listra")
     {
-        _pa.threaded_mainloop_start(_loop);
-    }
-
-    ~Engine()
-    {
-        _pa.threaded_mainloop_lock(_loop);
-        dropContext();
-        _pa.threaded_mainloop_unlock(_loop);
-        _pa.threaded_mainloop_stop(_loop);
-        _pa.threaded_mainloop_free(_loop);
+        const PulseConnection::Locked locked(_connection);
+        _connection.setHandlers(
+            [this] {
+                if (_phase == Phase::connecting)
+                    findDevice();
+            },
+            [this] { serverGone(); });
     }
 
     void submit(const Request &request)
@@ -61,10 +58,9 @@ public:
             const std::lock_guard guard(_doneMutex);
             ++_submitted;
         }
-        _pa.threaded_mainloop_lock(_loop);
+        const PulseConnection::Locked locked(_connection);
         _queue.push_back(request);
         kick();
-        _pa.threaded_mainloop_unlock(_loop);
     }
 
     bool waitUntilDone(int timeoutMs)
@@ -85,57 +81,14 @@ private:
         _request = _queue.front();
         _queue.pop_front();
         _phase = Phase::connecting;
-        if (!_context) {
-            connect();
-        } else if (_pa.context_get_state(_context) == PA_CONTEXT_READY) {
+        // Otherwise the connection under way goes on in the ready handler.
+        if (_connection.connect())
             findDevice();
-        }
-        // Otherwise the connection under way goes on in contextStateChanged.
-    }
-
-    void connect()
-    {
-        _context = _pa.context_new(_pa.threaded_mainloop_get_api(_loop), "Listra");
-        if (!_context) {
-            serverGone();
-            return;
-        }
-        _pa.context_set_state_callback(_context, &Engine::contextStateChanged, this);
-        if (_pa.context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
-            serverGone();
-    }
-
-    static void contextStateChanged(pa_context *context, void *userdata)
-    {
-        auto *self = static_cast<Engine *>(userdata);
-        switch (self->_pa.context_get_state(context)) {
-        case PA_CONTEXT_READY:
-            if (self->_phase == Phase::connecting)
-                self->findDevice();
-            break;
-        case PA_CONTEXT_FAILED:
-        case PA_CONTEXT_TERMINATED:
-            self->serverGone();
-            break;
-        default:
-            break;
-        }
-    }
-
-    void dropContext()
-    {
-        if (!_context)
-            return;
-        _pa.context_set_state_callback(_context, nullptr, nullptr);
-        _pa.context_disconnect(_context);
-        _pa.context_unref(_context);
-        _context = nullptr;
     }
 
     // No server, or it went away: the request under way ends here and the next one connects anew.
     void serverGone()
     {
-        dropContext();
         switch (_phase) {
         case Phase::idle:
             return;
@@ -156,7 +109,8 @@ private:
     {
         _phase = Phase::findingDevice;
         _deviceFound = false;
-        started(_pa.context_get_server_info(_context, &Engine::serverInfoArrived, this), "Unable to get output audio device");
+        started(_pa.context_get_server_info(_connection.context(), &Engine::serverInfoArrived, this),
+                "Unable to get output audio device");
     }
 
     static void serverInfoArrived(pa_context *context, const pa_server_info *info, void *userdata)
@@ -217,7 +171,7 @@ private:
         _pa.cvolume_set(&volume, _channels, static_cast<pa_volume_t>(std::lround(double(level) * PA_VOLUME_NORM)));
         _phase = Phase::writing;
         _messageIfLost = "Unable to set volume for device 0x%0x";
-        started(_pa.context_set_sink_volume_by_index(_context, _device, &volume, &Engine::levelWritten, this),
+        started(_pa.context_set_sink_volume_by_index(_connection.context(), _device, &volume, &Engine::levelWritten, this),
                 _messageIfLost);
     }
 
@@ -251,7 +205,8 @@ private:
     {
         _phase = Phase::writing;
         _messageIfLost = messageIfFailed;
-        started(_pa.context_set_sink_mute_by_index(_context, _device, muted ? 1 : 0, written, this), messageIfFailed);
+        started(_pa.context_set_sink_mute_by_index(_connection.context(), _device, muted ? 1 : 0, written, this),
+                messageIfFailed);
     }
 
     static void muteWritten(pa_context *, int success, void *userdata)
@@ -289,8 +244,6 @@ private:
     }
 
     const PulseLibrary &_pa;
-    pa_threaded_mainloop *_loop;
-    pa_context *_context = nullptr;
     std::deque<Request> _queue;
     Request _request;
     Phase _phase = Phase::idle;
@@ -303,6 +256,8 @@ private:
     std::condition_variable _doneChanged;
     std::uint64_t _submitted = 0;
     std::uint64_t _completed = 0;
+    // Last, so that it goes first: libpulse's thread stops before anything its callbacks use.
+    PulseConnection _connection;
 };
 
 PulseSystemVolume::PulseSystemVolume() = default;
