@@ -1,6 +1,7 @@
 #include "playback/audiooutput.h"
 
 #include "common/sdlsubsystemlock.h"
+#include "playback/heardclock.h"
 #include "playback/sdlaudio.h"
 
 #include <algorithm>
@@ -32,6 +33,7 @@ public:
     std::vector<float> scratch;
     Tap tap;
     std::once_flag started;
+    HeardClock heard{double(wantedBlockFrames) / sampleRate};
     SDL_AudioDeviceID device = 0;
     int blockFrames = wantedBlockFrames;
 
@@ -79,6 +81,7 @@ void AudioOutput::Impl::start()
             sdl->QuitSubSystem(SDL_INIT_AUDIO);
         } else {
             blockFrames = have.samples > 0 ? have.samples : wantedBlockFrames;
+            heard.setDeviceLatencySeconds(double(blockFrames) / sampleRate);
             sdl->PauseAudioDevice(device, 0);
             return;
         }
@@ -126,8 +129,9 @@ void AudioOutput::Impl::mix(float *out, int frames)
 {
     std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * channels, 0.0f);
     std::lock_guard guard(mixMutex);
+    const std::int64_t heardAt = heard.blockRendered(HeardClock::now(), double(frames) / sampleRate);
     for (AudioSource *source : sources) {
-        const RenderedBlock block = source->render(out, frames);
+        const RenderedBlock block = source->render(out, frames, heardAt);
         if (tap && block.frames > 0)
             tap(source, block);
     }
@@ -169,7 +173,12 @@ std::unique_lock<std::mutex> AudioOutput::lock()
 
 double AudioOutput::latencySeconds() const
 {
-    return static_cast<double>(_impl->blockFrames) / sampleRate;
+    return _impl->heard.latencySeconds();
+}
+
+void AudioOutput::reportServerLatency(std::optional<double> seconds)
+{
+    _impl->heard.serverReported(HeardClock::now(), seconds);
 }
 
 int AudioOutput::blockFrames() const

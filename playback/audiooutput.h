@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace listra {
 
@@ -25,8 +26,12 @@ public:
     // Held while sources render; a holder can change a source's state between blocks.
     [[nodiscard]] std::unique_lock<std::mutex> lock();
 
-    // How long after a block is rendered its first frame is heard.
+    // How long after it was rendered the last block is heard: the device's own buffer, or what
+    // the sound server says it holds of our sound.
     [[nodiscard]] double latencySeconds() const;
+    // The sound server's latency for our stream as it reports it now (see HeardClock); none
+    // when there is no server or no stream of ours. Any thread.
+    void reportServerLatency(std::optional<double> seconds);
     [[nodiscard]] int blockFrames() const;
     [[nodiscard]] bool hasDevice() const;
 

@@ -4,6 +4,7 @@
 
 #include "playback/audiooutput.h"
 #include "playback/audioplayerdelegate.h"
+#include "playback/heardclock.h"
 #include "playback/pcmreader.h"
 #include "playback/timestretcher.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -34,12 +34,6 @@ constexpr std::int64_t ringCapacityFrames = 262144;  // about 6 s in all
 constexpr std::int64_t decodeChunkFrames = 2048;
 constexpr int feedChunkFrames = 256; // small, so a new rate reaches the output within a block
 
-std::int64_t nowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 // Everything the three threads share: the main thread (control), the decoding thread (fills
@@ -101,7 +95,7 @@ public:
     double blockStartSeconds = 0;
     double blockEndSeconds = 0;
     double blockRate = 1.0;
-    std::int64_t blockTimeNs = 0;
+    std::int64_t blockHeardNs = 0;  // when the block's first frame is heard (HeardClock)
 
     void runDecoding(AudioPlayer *player);
     void startIndexing();
@@ -366,9 +360,8 @@ double AudioPlayer::currentTime() const
     std::lock_guard guard(_engine->positionMutex);
     if (!_engine->positionValid)
         return _engine->startSeconds;
-    const double sinceBlock = static_cast<double>(nowNanoseconds() - _engine->blockTimeNs) / 1e9;
-    const double latency = AudioOutput::shared().latencySeconds();
-    const double heard = _engine->blockStartSeconds + (sinceBlock - latency) * _engine->blockRate;
+    const double sinceHeard = static_cast<double>(HeardClock::now() - _engine->blockHeardNs) / 1e9;
+    const double heard = _engine->blockStartSeconds + sinceHeard * _engine->blockRate;
     return std::clamp(heard, _engine->startSeconds, std::max(_engine->startSeconds, std::min(_engine->blockEndSeconds, _duration)));
 }
 
@@ -403,7 +396,7 @@ void AudioPlayer::setVolume(float volume)
     _engine->volume = _volume;
 }
 
-RenderedBlock AudioPlayer::render(float *mix, int frames)
+RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
 {
     Engine &e = *_engine;
     if (!e.playing.load() || e.endPosted)
@@ -483,7 +476,7 @@ RenderedBlock AudioPlayer::render(float *mix, int frames)
         e.blockStartSeconds = std::max(startSeconds, e.startSeconds);
         e.blockEndSeconds = std::max(endSeconds, e.startSeconds);
         e.blockRate = e.stretcher.stretching() ? e.stretcher.rate() : 1.0;
-        e.blockTimeNs = nowNanoseconds();
+        e.blockHeardNs = heardAt;
         e.positionValid = true;
     }
     return {n, startSeconds, endSeconds, e.block.data()};

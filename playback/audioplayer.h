@@ -60,7 +60,7 @@ public:
 private:
     class Engine;
     explicit AudioPlayer(std::unique_ptr<Engine> engine);
-    RenderedBlock render(float *mix, int frames) override;
+    RenderedBlock render(float *mix, int frames, std::int64_t heardAt) override;
     void issueSeek(double seconds);
     void endReached(quint64 session, bool successfully);
     void decodeFailed(quint64 session, const QString &message);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace listra {
 
 // What one source sent to the output in one block: how many frames, and the stretch of its
@@ -12,11 +14,12 @@ struct RenderedBlock {
 };
 
 // Something the output device mixes in. render runs on the audio thread with the output
-// locked; it adds (never overwrites) up to `frames` stereo float frames into mix.
+// locked; it adds (never overwrites) up to `frames` stereo float frames into mix. The block's
+// first frame is heard at heardAt, in nanoseconds of HeardClock::now().
 class AudioSource {
 public:
     virtual ~AudioSource() = default;
-    virtual RenderedBlock render(float *mix, int frames) = 0;
+    virtual RenderedBlock render(float *mix, int frames, std::int64_t heardAt) = 0;
 };
 
 } // namespace listra
