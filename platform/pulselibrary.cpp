@@ -26,6 +26,10 @@ bool resolveAll(LazyLibrary &so, PulseLibrary &p)
            && so.resolve("pa_context_get_sink_info_by_name", p.context_get_sink_info_by_name)
            && so.resolve("pa_context_set_sink_volume_by_index", p.context_set_sink_volume_by_index)
            && so.resolve("pa_context_set_sink_mute_by_index", p.context_set_sink_mute_by_index)
+           && so.resolve("pa_context_get_sink_input_info_list", p.context_get_sink_input_info_list)
+           && so.resolve("pa_context_subscribe", p.context_subscribe)
+           && so.resolve("pa_context_set_subscribe_callback", p.context_set_subscribe_callback)
+           && so.resolve("pa_proplist_gets", p.proplist_gets)
            && so.resolve("pa_operation_unref", p.operation_unref) && so.resolve("pa_cvolume_set", p.cvolume_set);
 }
 

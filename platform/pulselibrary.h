@@ -4,9 +4,9 @@
 
 namespace listra {
 
-// The libpulse calls the system volume makes, reached through the library loaded when the volume
-// is first changed: libpulse and the codec libraries it brings would otherwise all load before
-// the window can appear.
+// The libpulse calls the desktop services make (the system volume, the latency of our stream),
+// reached through the library loaded when they first need it: libpulse and the codec libraries
+// it brings would otherwise all load before the window can appear.
 struct PulseLibrary {
     decltype(&pa_threaded_mainloop_new) threaded_mainloop_new;
     decltype(&pa_threaded_mainloop_free) threaded_mainloop_free;
@@ -27,6 +27,10 @@ struct PulseLibrary {
     decltype(&pa_context_get_sink_info_by_name) context_get_sink_info_by_name;
     decltype(&pa_context_set_sink_volume_by_index) context_set_sink_volume_by_index;
     decltype(&pa_context_set_sink_mute_by_index) context_set_sink_mute_by_index;
+    decltype(&pa_context_get_sink_input_info_list) context_get_sink_input_info_list;
+    decltype(&pa_context_subscribe) context_subscribe;
+    decltype(&pa_context_set_subscribe_callback) context_set_subscribe_callback;
+    decltype(&pa_proplist_gets) proplist_gets;
     decltype(&pa_operation_unref) operation_unref;
     decltype(&pa_cvolume_set) cvolume_set;
 };

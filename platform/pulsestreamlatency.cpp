@@ -1,0 +1,178 @@
+#include "platform/pulsestreamlatency.h"
+
+#include "platform/pulseconnection.h"
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace listra {
+
+namespace {
+
+// How often the figure is asked for besides the server's own news, and how often a lost server
+// is tried again.
+constexpr long refreshMicroseconds = 100000;
+
+} // namespace
+
+// Everything below the constructor runs with the connection's lock held, on libpulse's thread
+// but for start().
+class PulseStreamLatency::Engine {
+public:
+    Engine(const PulseLibrary &pa, PulseStreamLatency &owner)
+        : _pa(pa), _owner(owner), _processId(std::to_string(::getpid())), _connection(pa, "Listra")
+    {
+    }
+
+    ~Engine()
+    {
+        const PulseConnection::Locked locked(_connection);
+        if (_timer)
+            api()->time_free(_timer);
+        _timer = nullptr;
+    }
+
+    void start()
+    {
+        const PulseConnection::Locked locked(_connection);
+        _connection.setHandlers([this] { connected(); }, [this] { lost(); });
+        timeval when = soon();
+        _timer = api()->time_new(api(), &when, &Engine::timerFired, this);
+        if (_connection.connect())
+            connected();
+    }
+
+private:
+    pa_mainloop_api *api() const { return _pa.threaded_mainloop_get_api(_connection.loop()); }
+
+    static timeval soon()
+    {
+        timeval now{};
+        ::gettimeofday(&now, nullptr);
+        now.tv_usec += refreshMicroseconds;
+        now.tv_sec += now.tv_usec / 1000000;
+        now.tv_usec %= 1000000;
+        return now;
+    }
+
+    static void timerFired(pa_mainloop_api *, pa_time_event *event, const timeval *, void *userdata)
+    {
+        auto *self = static_cast<Engine *>(userdata);
+        const timeval when = soon();
+        self->api()->time_restart(event, &when);
+        if (self->_connection.connect())
+            self->ask();
+    }
+
+    void connected()
+    {
+        pa_context *context = _connection.context();
+        _pa.context_set_subscribe_callback(context, &Engine::serverChanged, this);
+        const auto mask = pa_subscription_mask_t(PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK
+                                                 | PA_SUBSCRIPTION_MASK_SERVER);
+        if (pa_operation *operation = _pa.context_subscribe(context, mask, nullptr, nullptr))
+            _pa.operation_unref(operation);
+        _asking = false;
+        ask();
+    }
+
+    void lost()
+    {
+        _asking = false;
+        _lastStream = {};
+        _owner.publish(std::nullopt);
+    }
+
+    static void serverChanged(pa_context *, pa_subscription_event_type_t, uint32_t, void *userdata)
+    {
+        static_cast<Engine *>(userdata)->ask();
+    }
+
+    void ask()
+    {
+        if (_asking)
+            return;
+        pa_operation *operation =
+            _pa.context_get_sink_input_info_list(_connection.context(), &Engine::sinkInputArrived, this);
+        if (!operation)
+            return;
+        _pa.operation_unref(operation);
+        _asking = true;
+        _found = false;
+        _latencyMicroseconds = 0;
+    }
+
+    static void sinkInputArrived(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
+    {
+        auto *self = static_cast<Engine *>(userdata);
+        if (eol == 0 && info) {
+            const char *pid = self->_pa.proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+            if (pid && self->_processId == pid && !self->_found) {
+                self->_found = true;
+                self->_latencyMicroseconds = info->sink_usec + info->buffer_usec;
+                self->_stream = {info->index, info->sink};
+            }
+            return;
+        }
+        self->_asking = false;
+        if (eol > 0)
+            self->take();
+    }
+
+    void take()
+    {
+        // A new stream, or ours moved to another device: what was said before no longer holds.
+        if (_found && _stream != _lastStream && _lastStream.index != PA_INVALID_INDEX)
+            _owner.publish(std::nullopt);
+        _lastStream = _found ? _stream : Stream{};
+        if (_found)
+            _owner.publish(double(_latencyMicroseconds) / 1e6);
+        else
+            _owner.publish(std::nullopt);
+    }
+
+    const PulseLibrary &_pa;
+    PulseStreamLatency &_owner;
+    const std::string _processId;
+    pa_time_event *_timer = nullptr;
+    bool _asking = false;
+    bool _found = false;
+    pa_usec_t _latencyMicroseconds = 0;
+    struct Stream {
+        std::uint32_t index = PA_INVALID_INDEX;
+        std::uint32_t sink = PA_INVALID_INDEX;
+        friend bool operator==(const Stream &, const Stream &) = default;
+    };
+    Stream _stream;
+    Stream _lastStream;
+    // Last, so that it goes first: libpulse's thread stops before anything its callbacks use.
+    PulseConnection _connection;
+};
+
+PulseStreamLatency::PulseStreamLatency(Listener listener) : _listener(std::move(listener)) {}
+
+PulseStreamLatency::~PulseStreamLatency() = default;
+
+void PulseStreamLatency::start()
+{
+    if (_engine)
+        return;
+    const PulseLibrary *pa = pulseLibrary();
+    if (!pa)
+        return;
+    _engine = std::make_unique<Engine>(*pa, *this);
+    _engine->start();
+}
+
+void PulseStreamLatency::publish(std::optional<double> seconds)
+{
+    _seconds.store(seconds.value_or(0.0));
+    if (_listener)
+        _listener(seconds);
+}
+
+} // namespace listra
