@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -13,9 +14,10 @@ namespace listra {
 
 namespace {
 
-// How often the figure is asked for besides the server's own news, and how often a lost server
-// is tried again.
+// How often the figure is asked for besides the server's own news.
 constexpr long refreshMicroseconds = 100000;
+// Without a server, it is looked for again this many refreshes later.
+constexpr int refreshesBetweenConnects = 20;
 
 } // namespace
 
@@ -64,7 +66,11 @@ private:
         auto *self = static_cast<Engine *>(userdata);
         const timeval when = soon();
         self->api()->time_restart(event, &when);
-        if (self->_connection.connect())
+        if (!self->_connection.context() && ++self->_refreshesWithoutServer < refreshesBetweenConnects)
+            return;
+        self->_refreshesWithoutServer = 0;
+        // Only a stream of ours needs asking after; a new one is news the server sends.
+        if (self->_connection.connect() && self->_lastStream.index != PA_INVALID_INDEX)
             self->ask();
     }
 
@@ -104,6 +110,7 @@ private:
         _asking = true;
         _found = false;
         _latencyMicroseconds = 0;
+        _askedAt = Clock::now();
     }
 
     static void sinkInputArrived(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
@@ -114,6 +121,8 @@ private:
             if (pid && self->_processId == pid && !self->_found) {
                 self->_found = true;
                 self->_latencyMicroseconds = info->sink_usec + info->buffer_usec;
+                // The server measured somewhere between the question and this answer.
+                self->_measuredAt = self->_askedAt + (Clock::now() - self->_askedAt) / 2;
                 self->_stream = {info->index, info->sink};
             }
             return;
@@ -129,10 +138,13 @@ private:
         if (_found && _stream != _lastStream && _lastStream.index != PA_INVALID_INDEX)
             _owner.publish(std::nullopt);
         _lastStream = _found ? _stream : Stream{};
-        if (_found)
-            _owner.publish(double(_latencyMicroseconds) / 1e6);
-        else
+        if (!_found) {
             _owner.publish(std::nullopt);
+            return;
+        }
+        // The frame that had that long to wait then has waited the time since as well.
+        const double since = std::chrono::duration<double>(Clock::now() - _measuredAt).count();
+        _owner.publish(double(_latencyMicroseconds) / 1e6 - since);
     }
 
     const PulseLibrary &_pa;
@@ -140,8 +152,12 @@ private:
     const std::string _processId;
     pa_time_event *_timer = nullptr;
     bool _asking = false;
+    int _refreshesWithoutServer = 0;
     bool _found = false;
     pa_usec_t _latencyMicroseconds = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point _askedAt;
+    Clock::time_point _measuredAt;
     struct Stream {
         std::uint32_t index = PA_INVALID_INDEX;
         std::uint32_t sink = PA_INVALID_INDEX;

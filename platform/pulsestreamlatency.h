@@ -9,10 +9,11 @@ namespace listra {
 
 // How long the sound server holds this process's sound: the latency the PulseAudio server
 // (PipeWire's pulse server on current desktops) reports for our stream, found among its sink
-// inputs by our process id, as the sink's own latency plus what waits in the stream's buffer, that
-// is how long the frame handed over last waits before it is heard. Asked ten times a second and
-// whenever a stream or device of the server changes (a device plugged in, the output moved to
-// another one).
+// inputs by our process id, as the sink's own latency plus what waits in the stream's buffer:
+// how long the frame handed over last waits before it is heard, as of the moment it is told.
+// Asked ten times a second while we have a stream, and whenever a stream or device of the
+// server changes (a stream of ours appears, a device is plugged in, the output moves to another
+// one); a server that is not there is looked for every two seconds.
 class PulseStreamLatency final {
 public:
     // Hears every figure, in seconds, on libpulse's thread as soon as it arrives: none when there

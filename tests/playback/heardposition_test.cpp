@@ -1,6 +1,8 @@
 // The position that is heard, end to end through a real sound server: our stream asks the private
-// PulseAudio server for a large latency, and a click in the file must reach the null sink's
-// monitor when the player's position says it is heard.
+// PulseAudio server for a large latency, and a click in the file must reach a null sink's monitor
+// when the player's position says it is heard. The sink is one of the test's own: its monitor
+// runs ahead of what the sink counts as heard by the sink's own latency, which only our recorder
+// of 2 ms then sets.
 #include "platform/pulsestreamlatency.h"
 #include "playback/audiooutput.h"
 #include "playback/audioplayer.h"
@@ -33,7 +35,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int rate = 44100;
-constexpr double clickSeconds[] = {1.5, 2.5, 3.5};
+// After the first second or two, in which an idle null sink takes in far more than it plays.
+constexpr double clickSeconds[] = {2.5, 3.5, 4.5};
 constexpr int streamLatencyMs = 200;
 
 double secondsSince(Clock::time_point origin, Clock::time_point t)
@@ -174,16 +177,31 @@ private:
     std::vector<std::pair<long, Clock::time_point>> _arrivals;
 };
 
+constexpr const char *sinkName = "listra_heard";
+
 class HeardPositionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
             GTEST_SKIP() << "no private PulseAudio server (PULSE_SERVER unset)";
+        const test::ProgramRun loaded = test::runProgram(
+            QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                      QStringLiteral("sink_name=%1").arg(QLatin1String(sinkName))});
+        ASSERT_EQ(loaded.exitCode, 0) << loaded.err.toStdString();
+        module = QString::fromUtf8(loaded.out).trimmed();
         // Read by libpulse when SDL opens our stream, which the output does on first use.
         ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        ::setenv("PULSE_SINK", sinkName, 1);
         ::setenv("PULSE_LATENCY_MSEC", std::to_string(streamLatencyMs).c_str(), 1);
     }
+    void TearDown() override
+    {
+        if (!module.isEmpty())
+            test::runProgram(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
+    }
+
+    QString module;
 };
 
 } // namespace
@@ -191,13 +209,13 @@ protected:
 TEST_F(HeardPositionTest, AClickReachesTheSinkWhenThePositionSaysItIsHeard)
 {
     QTemporaryDir dir;
-    const QString file = writeClicks(dir.filePath("clicks.wav"), 4.5);
+    const QString file = writeClicks(dir.filePath("clicks.wav"), 5.5);
     auto player = AudioPlayer::create(file);
     ASSERT_TRUE(player.ok()) << player.errorMessage().toStdString();
 
     PulseStreamLatency server([](std::optional<double> seconds) { AudioOutput::shared().reportServerLatency(seconds); });
     server.start();
-    MonitorRecorder monitor(qEnvironmentVariable("LISTRA_TEST_PULSE_SINK", QStringLiteral("test_null")));
+    MonitorRecorder monitor(QString::fromLatin1(sinkName));
     ASSERT_TRUE(monitor.running());
     test::waitUntil([] { return false; }, 500);
 
@@ -208,7 +226,7 @@ TEST_F(HeardPositionTest, AClickReachesTheSinkWhenThePositionSaysItIsHeard)
     double before = (*player)->currentTime();
     Clock::time_point beforeAt = Clock::now();
     std::size_t next = 0;
-    while (next < std::size(clickSeconds) && secondsSince(origin, Clock::now()) < 8.0) {
+    while (next < std::size(clickSeconds) && secondsSince(origin, Clock::now()) < 10.0) {
         std::this_thread::sleep_for(std::chrono::microseconds(500));
         const Clock::time_point at = Clock::now();
         const double now = (*player)->currentTime();
