@@ -1,0 +1,55 @@
+#include "model/marknavigation.h"
+
+#include <algorithm>
+
+namespace listra {
+
+double zeroAtOrBefore(const QList<double> &zeros, double seconds)
+{
+    double target = 0.0;
+    for (double zero : zeros) {
+        if (zero > seconds)
+            break;
+        target = zero;
+    }
+    return target;
+}
+
+double phraseStartBefore(const PhraseList &phrases, double seconds)
+{
+    const double latest = seconds - markGraceSeconds;
+    double target = 0.0;
+    for (const Phrase &phrase : phrases) {
+        if (phrase.start > latest)
+            break;
+        target = phrase.start;
+    }
+    return target;
+}
+
+std::optional<double> nextPhraseStart(const PhraseList &phrases, double seconds)
+{
+    const auto next = std::find_if(phrases.begin(), phrases.end(),
+                                   [seconds](const Phrase &phrase) { return phrase.start > seconds; });
+    if (next == phrases.end())
+        return std::nullopt;
+    return next->start;
+}
+
+LoopSpan loopSpanAround(const QList<double> &zeros, const PhraseList *phrases, double seconds, double durationSeconds)
+{
+    LoopSpan span{zeroAtOrBefore(zeros, seconds), durationSeconds};
+    const auto nextZero = std::find_if(zeros.begin(), zeros.end(), [seconds](double zero) { return zero > seconds; });
+    if (nextZero != zeros.end()) {
+        span.end = *nextZero;
+    } else if (phrases) {
+        const auto current = std::find_if(phrases->begin(), phrases->end(),
+                                          [seconds](const Phrase &phrase) { return phrase.end > seconds; });
+        if (current != phrases->end())
+            span.end = current->end;
+    }
+    span.end = std::min(span.end, durationSeconds);
+    return span;
+}
+
+} // namespace listra
