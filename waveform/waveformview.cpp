@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace listra {
@@ -66,6 +67,12 @@ double WaveformView::fractionForX(double x) const
     return (x - _endPad) / (width() - 2.0 * _endPad);
 }
 
+void WaveformView::setPhraseStarts(std::vector<double> fractionsOfPicture)
+{
+    _phraseStarts = std::move(fractionsOfPicture);
+    update();
+}
+
 QSize WaveformView::sizeHint() const
 {
     return {400, 96};
@@ -75,10 +82,30 @@ void WaveformView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), palette().window());
-    if (_image.isNull())
+    const QRect area = imageArea();
+    if (!_image.isNull()) {
+        painter.setOpacity(_opacity);
+        painter.drawImage(area, _image);
+        painter.setOpacity(1.0);
+    }
+    if (_phraseStarts.empty())
         return;
-    painter.setOpacity(_opacity);
-    painter.drawImage(imageArea(), _image);
+    // Above the columns, which rise from the bottom edge, and faint enough to read through.
+    QColor tick = palette().color(QPalette::WindowText);
+    tick.setAlphaF(0.55);
+    painter.setPen(QPen(tick, 1));
+    const int length = std::max(4, height() * 2 / 5);
+    // Phrases closer together than this on a long recording share one tick, so the ticks stay
+    // ticks instead of running into a band.
+    constexpr qreal minimumGap = 3.0;
+    qreal last = -minimumGap;
+    for (double fraction : _phraseStarts) {
+        const qreal x = area.left() + std::floor(std::clamp(fraction, 0.0, 1.0) * (area.width() - 1)) + 0.5;
+        if (x - last < minimumGap)
+            continue;
+        painter.drawLine(QPointF(x, 0), QPointF(x, length));
+        last = x;
+    }
 }
 
 void WaveformView::mousePressEvent(QMouseEvent *event)
