@@ -5,16 +5,22 @@
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
 #include "app/sessioncontroller.h"
+#include "controls/notifierview.h"
 #include "controls/transportviewcontroller.h"
+#include "model/formattime.h"
 #include "model/playlist.h"
 #include "platform/donotdisturb.h"
 #include "platform/systemvolume.h"
+#include "playback/audiooutput.h"
 #include "playback/audioplayer.h"
 #include "playback/resttimer.h"
 #include "playback/scrubber.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace listra {
 
@@ -41,6 +47,27 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
             _table->reloadEntryRow(*entry);
     });
     _logger.log(QStringLiteral("-------------------------"));
+
+    // The loop starts again once what was handed to the output reaches its end: that runs ahead
+    // of what is heard by the output's latency and, on average, half a block more.
+    _loop.setLeadSource([] {
+        const AudioOutput &output = AudioOutput::shared();
+        return output.latencySeconds() + double(output.blockFrames()) / AudioOutput::sampleRate / 2;
+    });
+    connect(&_loop, &ListeningLoop::wrapped, this, [this] {
+        if (NotifierView *notifier = notifierView())
+            notifier->flash(QStringLiteral("loopNotifier"));
+    });
+    connect(&_loop, &ListeningLoop::ended, this, [this] { _transport->showLooping(false); });
+    connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
+    connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
+        if (!isLoaded(audioPath))
+            return;
+        // The file is taken as having none: the commands go to its start and end.
+        _phrasesAwaited = false;
+        phrasesFound(audioPath);
+        showStatus(tr("The phrases of “%1” could not be found: %2").arg(QFileInfo(audioPath).fileName(), reason));
+    });
 }
 
 ListeningCoordinator::~ListeningCoordinator()
@@ -71,6 +98,7 @@ void ListeningCoordinator::updateElapsedTime()
     if (_player.isPlaying() != _wasPlaying)
         _transport->showPlayerState();
     applyRecordingCheckpoint();
+    _loop.follow();
 }
 
 void ListeningCoordinator::applyRecordingCheckpoint()
@@ -151,6 +179,7 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     if (next)
         url = next->url();
     _scrubber = Scrubber::create(&_player, url, [this] { return _volume; });
+    entryLoaded();
     _display->showEntry(next);
     updateDisplay();
     saveState();
@@ -184,8 +213,8 @@ void ListeningCoordinator::finishListeningOf(PlaylistEntry &entry)
 {
     _logger.logEntry(entry);
     const Status finished = entry.finishListening();
-    if (!finished && _prompter)
-        _prompter->showStatus(finished.errorMessage());
+    if (!finished)
+        showStatus(finished.errorMessage());
 }
 
 void ListeningCoordinator::unloadEntry()
@@ -196,8 +225,69 @@ void ListeningCoordinator::unloadEntry()
     // Nothing is loaded: no position of the closed session's file stays on show.
     _player.setTime(0);
     _scrubber.reset();
+    entryLoaded();
     _display->showEntryMarkers(nullptr);
     _display->showWaveformOf(nullptr);
+}
+
+// Phrases and the loop ---------------------------------------------------------------------------
+
+void ListeningCoordinator::entryLoaded()
+{
+    _phrasesAwaited = false;
+    _loop.stop();
+    _transport->showLooping(false);
+    if (const PlaylistEntryPtr loaded = _player.entry())
+        _phrases.request(loaded->url().toLocalFile(), readingModeForDuration(_player.duration()));
+    _display->showPhrases(phrases(), _player.duration());
+}
+
+bool ListeningCoordinator::isLoaded(const QString &audioPath) const
+{
+    const PlaylistEntryPtr loaded = _player.entry();
+    return loaded && loaded->url().toLocalFile() == audioPath;
+}
+
+void ListeningCoordinator::phrasesFound(const QString &audioPath)
+{
+    if (!isLoaded(audioPath))
+        return;
+    _display->showPhrases(phrases(), _player.duration());
+    if (std::exchange(_phrasesAwaited, false)) {
+        const std::size_t count = phrases()->size();
+        showStatus(count == 1 ? tr("Found 1 phrase") : tr("Found %1 phrases").arg(count));
+    }
+}
+
+void ListeningCoordinator::phrasesAwaited()
+{
+    _phrasesAwaited = true;
+    showStatus(tr("Finding phrases…"));
+}
+
+const PhraseList *ListeningCoordinator::phrases()
+{
+    const PlaylistEntryPtr loaded = _player.entry();
+    return loaded ? _phrases.phrases(loaded->url().toLocalFile()) : nullptr;
+}
+
+void ListeningCoordinator::showStatus(const QString &message)
+{
+    if (_prompter)
+        _prompter->showStatus(message);
+}
+
+void ListeningCoordinator::setLooping(bool on)
+{
+    const PlaylistEntryPtr current = playlist().currentEntry();
+    if (on && current && _player.entry()) {
+        _loop.start(loopSpanAround(current->zeros(), phrases(), _player.time(), _player.duration()));
+        if (const std::optional<LoopSpan> span = _loop.span())
+            showStatus(tr("Loop from %1 to %2").arg(formatTime(span->start, 1, 1), formatTime(span->end, 1, 1)));
+    } else {
+        _loop.stop();
+    }
+    _transport->showLooping(_loop.isOn());
 }
 
 // End of file and the previous entry -----------------------------------------------------------

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/listeningcontrol.h"
+#include "app/listeningloop.h"
 #include "controls/transportdelegate.h"
 #include "model/logger.h"
 #include "model/playlistentry.h"
 #include "playback/playermanagerav.h"
 #include "playback/playermanagerdelegate.h"
+#include "waveform/phrasecache.h"
 
 #include <QObject>
 #include <QTimer>
@@ -44,11 +46,12 @@ public:
     void setTransport(TransportViewController *transport) { _transport = transport; }
     void setSystemVolume(SystemVolume *volume) { _systemVolume = volume; }
     void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
-    // Where notes that could not be written are reported.
+    // Where notes that could not be written and the phrases and the loop are reported.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
 
     [[nodiscard]] Logger &logger() { return _logger; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
+    [[nodiscard]] ListeningLoop &loop() { return _loop; }
     [[nodiscard]] std::optional<qsizetype> previousItem() const { return prevItem; }
     // The row of the current entry in the filtered list (0 when there is none).
     [[nodiscard]] qsizetype rowOfCurrentEntry() const;
@@ -74,6 +77,9 @@ public:
     void rebuildTimeSliderMarkers() override;
     void showEntryMarkers(const PlaylistEntryPtr &entry) override;
     void turnOnDoNotDisturb() override;
+    const PhraseList *phrases() override;
+    void phrasesAwaited() override;
+    void setLooping(bool on) override;
 
     // ListeningControl
     void selectEntry(qsizetype index) override;
@@ -97,11 +103,17 @@ private:
     void playerTimeDidChange() override
     {
         updateDisplay();
+        _loop.positionWritten();
         emit positionJumped();
     }
     void playerDidFinishPlaying() override { handleEndOfFile(); }
     void applyRecordingCheckpoint();
     void finishListeningOf(PlaylistEntry &entry);
+    // Another entry (or none) is loaded: its phrases are looked for, and a loop ends.
+    void entryLoaded();
+    void phrasesFound(const QString &audioPath);
+    [[nodiscard]] bool isLoaded(const QString &audioPath) const;
+    void showStatus(const QString &message);
 
     SessionController &_session;
     ListeningDisplay *_display = nullptr;
@@ -112,6 +124,10 @@ private:
     Prompter *_prompter = nullptr;
 
     PlayerManagerAV _player;
+    ListeningLoop _loop{_player};
+    PhraseCache _phrases;
+    // A phrase command was refused for want of the phrases of the loaded file.
+    bool _phrasesAwaited = false;
     std::shared_ptr<Scrubber> _scrubber;
     QTimer _ticker;
     Logger _logger;

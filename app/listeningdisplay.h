@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/phrase.h"
 #include "model/playlistentry.h"
 
 namespace listra {
@@ -21,6 +22,8 @@ public:
     virtual void showEntry(const PlaylistEntryPtr &entry) = 0;
     // The waveform of the file loaded in the player (null: none).
     virtual void showWaveformOf(const PlaylistEntryPtr &loaded) = 0;
+    // Where the phrases of the loaded file start, on its waveform (null: none known yet).
+    virtual void showPhrases(const PhraseList *phrases, double durationSeconds) = 0;
     // The time slider's markers: for the entry it shows, or for the given entry.
     virtual void rebuildTimeSliderMarkers() = 0;
     virtual void showEntryMarkers(const PlaylistEntryPtr &entry) = 0;

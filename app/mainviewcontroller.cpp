@@ -292,6 +292,17 @@ void MainViewController::showWaveformOf(const PlaylistEntryPtr &loaded)
     refreshWaveform();
 }
 
+void MainViewController::showPhrases(const PhraseList *phrases, double durationSeconds)
+{
+    std::vector<double> starts;
+    if (phrases && durationSeconds > 0) {
+        starts.reserve(phrases->size());
+        for (const Phrase &phrase : *phrases)
+            starts.push_back(phrase.start / durationSeconds);
+    }
+    _waveformView->setPhraseStarts(std::move(starts));
+}
+
 void MainViewController::refreshWaveform()
 {
     _waveformLoader->load(_waveformEntry);

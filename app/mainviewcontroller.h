@@ -45,6 +45,7 @@ public:
     void refreshInfo(const PlaylistEntryPtr &entry, double seconds) override;
     void showEntry(const PlaylistEntryPtr &entry) override;
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;
+    void showPhrases(const PhraseList *phrases, double durationSeconds) override;
     void rebuildTimeSliderMarkers() override;
     void showEntryMarkers(const PlaylistEntryPtr &entry) override;
     void redrawTimeSlider() override;

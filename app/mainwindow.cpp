@@ -25,8 +25,10 @@
 #include "platform/desktopdonotdisturb.h"
 #include "platform/gamecontrollerinput.h"
 #include "platform/mprisservice.h"
+#include "platform/pulsestreamlatency.h"
 #include "platform/pulsesystemvolume.h"
 #include "platform/sleepmonitor.h"
+#include "playback/audiooutput.h"
 #include "views/timeslider.h"
 #include "waveform/waveformview.h"
 
@@ -133,6 +135,11 @@ void MainWindow::attachDesktop(DesktopServices desktop)
         _systemVolume = std::make_unique<PulseSystemVolume>();
         _listening->setSystemVolume(_systemVolume.get());
     }
+    if (desktop.testFlag(DesktopService::serverLatency)) {
+        // Heard on libpulse's thread; the output takes it from any thread.
+        _serverLatency = std::make_unique<PulseStreamLatency>(
+            [](std::optional<double> seconds) { AudioOutput::shared().reportServerLatency(seconds); });
+    }
     if (desktop.testFlag(DesktopService::doNotDisturb)) {
         _doNotDisturb = std::make_unique<DesktopDoNotDisturb>();
         _listening->setDoNotDisturb(_doNotDisturb.get());
@@ -173,6 +180,8 @@ void MainWindow::startDesktopServices()
         return;
     if (_systemVolume)
         QThreadPool::globalInstance()->start([] { PulseSystemVolume::preload(); });
+    if (_serverLatency)
+        _serverLatency->start();
     if (_gameControllers)
         _gameControllers->start();
     if (_mediaControls)
@@ -304,6 +313,9 @@ void MainWindow::buildMenus()
         {"volumeDownAction", TransportCommand::volumeDown, {QKeySequence(Qt::Key_Down)}},
         {"fasterAction", TransportCommand::faster, {QKeySequence(Qt::Key_BracketRight)}},
         {"slowerAction", TransportCommand::slower, {QKeySequence(Qt::Key_BracketLeft)}},
+        {"phraseStartAction", TransportCommand::phraseStart, {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
+        {"nextPhraseAction", TransportCommand::nextPhrase, {QKeySequence(Qt::CTRL | Qt::Key_Right)}},
+        {"loopAction", TransportCommand::loop, {QKeySequence(Qt::Key_L)}},
     };
     for (const Command &command : commands) {
         // The panel's own action, so menu, shortcut and button are one command.
@@ -316,7 +328,8 @@ void MainWindow::buildMenus()
         playback->addAction(action);
         addAction(action);
         if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
-            || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown)
+            || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown
+            || command.command == TransportCommand::slower || command.command == TransportCommand::loop)
             playback->addSeparator();
     }
     transport->action(TransportCommand::note)
@@ -354,7 +367,7 @@ void MainWindow::buildCommandBar()
     QList<QAction *> commands;
     for (TransportCommand command : {TransportCommand::back1, TransportCommand::reset, TransportCommand::fwd1,
                                      TransportCommand::play, TransportCommand::pause, TransportCommand::preview,
-                                     TransportCommand::zero})
+                                     TransportCommand::zero, TransportCommand::loop})
         commands.append(transport->action(command));
     _commandBar = new CommandBar(commands, this);
     addToolBar(Qt::TopToolBarArea, _commandBar);

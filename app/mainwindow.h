@@ -22,6 +22,7 @@ class PlaylistEditor;
 class PlaylistTableController;
 class PointerHider;
 class Prompter;
+class PulseStreamLatency;
 class PulseSystemVolume;
 class SessionController;
 class SideDocumentController;
@@ -41,9 +42,10 @@ public:
         doNotDisturb = 0x2,    // Play keeps notifications away
         gameControllers = 0x4, // gamepads send the transport commands
         mediaControls = 0x8,   // MPRIS: media keys, the sound applet, playerctl
+        serverLatency = 0x10,  // the position heard counts what the sound server holds
     };
     Q_DECLARE_FLAGS(DesktopServices, DesktopService)
-    static constexpr DesktopServices allDesktopServices{0xf};
+    static constexpr DesktopServices allDesktopServices{0x1f};
 
     explicit MainWindow(DesktopServices desktop = {}, QWidget *parent = nullptr);
     ~MainWindow() override;
@@ -70,8 +72,8 @@ public:
     void bringToFront();
     // The start-up restore of the last session, once the window is shown.
     void restoreLastSession();
-    // Starts the desktop services that load libraries or take bus names: the game controllers
-    // and the media controls. Runs once, half a second after the window first shows (or when
+    // Starts the desktop services that load libraries or take bus names: the game controllers,
+    // the media controls and the sound server's latency. Runs once, half a second after the window first shows (or when
     // called before that).
     void startDesktopServices();
     // Null unless the window works with them.
@@ -114,6 +116,7 @@ private:
     SideDocumentController *_sideDocuments;
     SleepMonitor *_sleep;
     std::unique_ptr<PulseSystemVolume> _systemVolume;
+    std::unique_ptr<PulseStreamLatency> _serverLatency;
     std::unique_ptr<DesktopDoNotDisturb> _doNotDisturb;
     std::unique_ptr<GameControllerSet> _gameControllerSet;
     GameControllerInput *_gameControllers = nullptr;

@@ -20,6 +20,9 @@ QString transportCommandName(TransportCommand command)
     case TransportCommand::volumeDown: return QCoreApplication::translate("TransportCommand", "Volume Down");
     case TransportCommand::slower: return QCoreApplication::translate("TransportCommand", "Slower");
     case TransportCommand::faster: return QCoreApplication::translate("TransportCommand", "Faster");
+    case TransportCommand::phraseStart: return QCoreApplication::translate("TransportCommand", "Phrase Start");
+    case TransportCommand::nextPhrase: return QCoreApplication::translate("TransportCommand", "Next Phrase");
+    case TransportCommand::loop: return QCoreApplication::translate("TransportCommand", "Loop");
     }
     return {};
 }
@@ -40,6 +43,9 @@ QString transportCommandIconName(TransportCommand command)
     case TransportCommand::volumeDown: return QStringLiteral("volumeDown");
     case TransportCommand::slower: return QStringLiteral("slower");
     case TransportCommand::faster: return QStringLiteral("faster");
+    case TransportCommand::phraseStart: return QStringLiteral("phraseStart");
+    case TransportCommand::nextPhrase: return QStringLiteral("nextPhrase");
+    case TransportCommand::loop: return QStringLiteral("loop");
     }
     return {};
 }

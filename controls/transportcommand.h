@@ -21,6 +21,9 @@ enum class TransportCommand {
     volumeDown,
     slower,
     faster,
+    phraseStart,
+    nextPhrase,
+    loop,
 };
 
 inline constexpr std::array allTransportCommands{
@@ -28,7 +31,8 @@ inline constexpr std::array allTransportCommands{
     TransportCommand::note,     TransportCommand::pause,     TransportCommand::play,
     TransportCommand::preview,  TransportCommand::reset,     TransportCommand::zero,
     TransportCommand::volumeUp, TransportCommand::volumeDown, TransportCommand::slower,
-    TransportCommand::faster,
+    TransportCommand::faster,   TransportCommand::phraseStart, TransportCommand::nextPhrase,
+    TransportCommand::loop,
 };
 
 // The name shown in menus and tool tips ("Back 1 Second").

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/phrase.h"
 #include "model/playlistentry.h"
 
 namespace listra {
@@ -47,6 +48,16 @@ public:
 
     // Keeps desktop notifications from interrupting the listening that is about to start.
     virtual void turnOnDoNotDisturb() = 0;
+
+    // The phrases of the current entry's file; null while they are being found, or when there
+    // is no current entry.
+    [[nodiscard]] virtual const PhraseList *phrases() = 0;
+    // A phrase command came before the phrases were known: the delegate says they are being
+    // found, and says so again when they are.
+    virtual void phrasesAwaited() = 0;
+    // Turns the loop between marks on around the position, or off. The delegate shows the
+    // panel whether it is on (showLooping), as it may refuse or end it on its own.
+    virtual void setLooping(bool on) = 0;
 };
 
 } // namespace listra

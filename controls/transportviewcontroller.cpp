@@ -3,6 +3,7 @@
 #include "controls/controlsresources.h"
 #include "controls/notifierview.h"
 #include "controls/transportdelegate.h"
+#include "model/marknavigation.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "playback/audioplayer.h"
@@ -29,8 +30,6 @@ namespace {
 constexpr int volumeSliderSteps = 1000;
 // Play jumps to the end of a file that is already playing when less than this remains.
 constexpr double finishThresholdSeconds = 10.0;
-// A reset pressed this soon after passing a zero goes to the zero before it.
-constexpr double resetGraceSeconds = 0.3;
 
 static_assert(float(TransportViewController::minimumRate) / TransportViewController::normalRate
               >= AudioPlayer::minimumRate);
@@ -55,20 +54,11 @@ Slot slotFor(TransportCommand command)
     case TransportCommand::volumeDown: return &TransportViewController::volumeDownPressed;
     case TransportCommand::slower: return &TransportViewController::slowerButtonPressed;
     case TransportCommand::faster: return &TransportViewController::fasterButtonPressed;
+    case TransportCommand::phraseStart: return &TransportViewController::phraseStartPressed;
+    case TransportCommand::nextPhrase: return &TransportViewController::nextPhrasePressed;
+    case TransportCommand::loop: return &TransportViewController::loopPressed;
     }
     return nullptr;
-}
-
-// The last zero at or before the time, 0 when there is none.
-double zeroAtOrBefore(const QList<double> &zeros, double time)
-{
-    double target = 0.0;
-    for (double zero : zeros) {
-        if (zero > time)
-            break;
-        target = zero;
-    }
-    return target;
 }
 
 } // namespace
@@ -113,7 +103,7 @@ void TransportViewController::buildActions()
                                    transportCommandName(command), this);
         action->setToolTip(transportCommandName(command));
         action->setCheckable(command == TransportCommand::play || command == TransportCommand::pause
-                             || command == TransportCommand::preview);
+                             || command == TransportCommand::preview || command == TransportCommand::loop);
         connect(action, &QAction::triggered, this, slotFor(command));
         _actions[command] = action;
 
@@ -134,7 +124,8 @@ void TransportViewController::buildLayout()
         transport->addWidget(_buttons[command]);
     }
     transport->addSpacing(12);
-    for (TransportCommand command : {TransportCommand::reset, TransportCommand::zero, TransportCommand::note})
+    for (TransportCommand command :
+         {TransportCommand::reset, TransportCommand::zero, TransportCommand::loop, TransportCommand::note})
         transport->addWidget(_buttons[command]);
     transport->addStretch();
 
@@ -295,7 +286,7 @@ void TransportViewController::resetPressed()
     if (!entry)
         return;
     PlayerManager &player = _delegate->player();
-    player.setTime(zeroAtOrBefore(entry->zeros(), player.time() - resetGraceSeconds));
+    player.setTime(zeroAtOrBefore(entry->zeros(), player.time() - markGraceSeconds));
 }
 
 void TransportViewController::zeroPressed()
@@ -365,6 +356,51 @@ void TransportViewController::fasterButtonPressed()
 void TransportViewController::slowerButtonPressed()
 {
     setRateSliderValue(_altHeld() ? normalRate : std::max(_rateSlider->value() - 1, _rateSlider->minimum()));
+}
+
+const PhraseList *TransportViewController::phrasesOrSay()
+{
+    const PhraseList *phrases = _delegate->phrases();
+    if (!phrases && _delegate->playlist().currentEntry())
+        _delegate->phrasesAwaited();
+    return phrases;
+}
+
+void TransportViewController::phraseStartPressed()
+{
+    if (!_delegate)
+        return;
+    _delegate->returnToPreviousEntry();
+    if (const PhraseList *phrases = phrasesOrSay()) {
+        PlayerManager &player = _delegate->player();
+        player.setTime(phraseStartBefore(*phrases, player.time()));
+    }
+}
+
+void TransportViewController::nextPhrasePressed()
+{
+    if (!_delegate)
+        return;
+    if (const PhraseList *phrases = phrasesOrSay()) {
+        PlayerManager &player = _delegate->player();
+        if (const std::optional<double> next = nextPhraseStart(*phrases, player.time()))
+            player.setTime(*next);
+    }
+}
+
+void TransportViewController::loopPressed()
+{
+    QAction *toggle = action(TransportCommand::loop);
+    if (!_delegate) {
+        showLooping(false);
+        return;
+    }
+    _delegate->setLooping(toggle->isChecked());
+}
+
+void TransportViewController::showLooping(bool on)
+{
+    action(TransportCommand::loop)->setChecked(on);
 }
 
 } // namespace listra

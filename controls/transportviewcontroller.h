@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/transportcommand.h"
+#include "model/phrase.h"
 
 #include <QWidget>
 
@@ -58,6 +59,9 @@ public:
     // call it when the player changed on its own (a file that ended).
     void showPlayerState();
 
+    // Shows whether the loop between marks is on, without turning it on or off.
+    void showLooping(bool on);
+
     // Answers whether an Alt key is held; tests replace it.
     void setAltHeldProbe(std::function<bool()> probe) { _altHeld = std::move(probe); }
 
@@ -77,12 +81,17 @@ public slots:
     void rateSliderChanged();
     void fasterButtonPressed();
     void slowerButtonPressed();
+    void phraseStartPressed();
+    void nextPhrasePressed();
+    void loopPressed();
 
 private:
     void buildActions();
     void buildLayout();
     void flash(const QString &imageName);
     void stepTime(double seconds);
+    // The phrases, or null after telling the delegate they were awaited.
+    const PhraseList *phrasesOrSay();
     void stepVolume(float delta);
     void setRateSliderValue(int value);
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace listra;
 
 namespace {
@@ -65,6 +67,9 @@ public:
         markersShown = entry;
     }
     void turnOnDoNotDisturb() override { calls << QStringLiteral("turnOnDoNotDisturb"); }
+    const PhraseList *phrases() override { return knownPhrases ? &*knownPhrases : nullptr; }
+    void phrasesAwaited() override { ++awaited; }
+    void setLooping(bool on) override { calls << (on ? QStringLiteral("loopOn") : QStringLiteral("loopOff")); }
 
     PlayerManagerAV av;
     Playlist session;
@@ -75,6 +80,8 @@ public:
     QStringList calls;
     PlaylistEntryPtr previous;
     PlaylistEntryPtr markersShown;
+    std::optional<PhraseList> knownPhrases;
+    int awaited = 0;
 };
 
 class TransportTest : public ::testing::Test {
@@ -246,6 +253,44 @@ TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
     delegate.av.setTime(7.0);
     panel.resetPressed();
     EXPECT_DOUBLE_EQ(time(), 7.0);
+}
+
+TEST_F(TransportTest, PhraseStartGoesBackAPhraseWithinAThirdOfASecondAndNextPhraseForward)
+{
+    // Until the phrases are known, both leave the position alone and say they are awaited.
+    delegate.av.setTime(6.0);
+    panel.phraseStartPressed();
+    panel.nextPhrasePressed();
+    EXPECT_DOUBLE_EQ(time(), 6.0);
+    EXPECT_EQ(delegate.awaited, 2);
+
+    delegate.knownPhrases = PhraseList{{1.0, 4.0}, {5.0, 9.0}, {10.0, 14.0}};
+    struct Case {
+        void (TransportViewController::*command)();
+        double from;
+        double expected;
+    } cases[] = {
+        {&TransportViewController::phraseStartPressed, 5.5, 5.0},  // the phrase being heard
+        {&TransportViewController::phraseStartPressed, 5.2, 1.0},  // just past its start: the one before
+        {&TransportViewController::phraseStartPressed, 9.5, 5.0},  // in the pause after it
+        {&TransportViewController::phraseStartPressed, 1.2, 0.0},  // before the first: the file's start
+        {&TransportViewController::nextPhrasePressed, 5.0, 10.0},
+        {&TransportViewController::nextPhrasePressed, 0.0, 1.0},
+        {&TransportViewController::nextPhrasePressed, 12.0, 12.0}, // after the last: stays
+    };
+    for (const Case &c : cases) {
+        delegate.av.setTime(c.from);
+        (panel.*c.command)();
+        EXPECT_DOUBLE_EQ(time(), c.expected) << c.from;
+    }
+
+    // While playing, through the player's time as the steps go: a new range opens at the target.
+    playFrom(12.0);
+    panel.phraseStartPressed();
+    EXPECT_DOUBLE_EQ(time(), 10.0);
+    ASSERT_TRUE(entry->currentTimeRangeSet());
+    EXPECT_TRUE(entry->currentTimeRangeSet()->rangeIndexContaining(10.0).has_value());
+    delegate.av.pause();
 }
 
 TEST_F(TransportTest, ZeroReplacesNearbyZerosThenRefreshesAndSavesTheState)
