@@ -8,9 +8,7 @@
 #include "playback/audioplayer.h"
 #include "tests/support/testsupport.h"
 
-#include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -44,29 +42,16 @@ double secondsSince(Clock::time_point origin, Clock::time_point t)
     return std::chrono::duration<double>(t - origin).count();
 }
 
-// Silence with a short full-scale click at each of clickSeconds, as 16-bit stereo WAV.
+// Silence with a short full-scale click at each of clickSeconds, as stereo WAV.
 QString writeClicks(const QString &path, double seconds)
 {
-    std::vector<qint16> samples(std::size_t(seconds * rate) * 2, 0);
+    std::vector<float> samples(std::size_t(seconds * rate) * 2, 0.0f);
     for (double at : clickSeconds) {
         const auto first = std::size_t(std::llround(at * rate));
         for (std::size_t i = first; i < first + 88; ++i)
-            samples[2 * i] = samples[2 * i + 1] = (i - first) % 2 ? -30000 : 30000;
+            samples[2 * i] = samples[2 * i + 1] = (i - first) % 2 ? -0.9f : 0.9f;
     }
-    QByteArray wav("RIFF");
-    auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    const auto dataBytes = quint32(samples.size() * 2);
-    u32(36 + dataBytes);
-    wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
-    wav.append("data");
-    u32(dataBytes);
-    wav.append(reinterpret_cast<const char *>(samples.data()), int(dataBytes));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(wav);
-    return path;
+    return test::writeWav(path, samples, rate, 2);
 }
 
 // Records the sink's monitor with parec on a thread of its own, noting when each piece arrived.

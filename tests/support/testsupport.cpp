@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QtEndian>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unistd.h>
 
@@ -37,6 +41,40 @@ QString makeTone(const QString &path, double seconds, int sampleRate, int channe
                                .arg(seconds, 0, 'f', 6);
     if (!runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), source,
                     QStringLiteral("-ac"), QString::number(channels), path}))
+        return {};
+    return QFileInfo(path).absoluteFilePath();
+}
+
+QString writeWav(const QString &path, const std::vector<float> &samples, int sampleRate, int channels)
+{
+    QByteArray wav;
+    auto u32 = [&wav](quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 4);
+    };
+    auto u16 = [&wav](quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        wav.append(bytes, 2);
+    };
+    const auto dataBytes = quint32(samples.size() * 2);
+    wav.append("RIFF");
+    u32(36 + dataBytes);
+    wav.append("WAVEfmt ");
+    u32(16);
+    u16(1); // PCM
+    u16(quint16(channels));
+    u32(quint32(sampleRate));
+    u32(quint32(sampleRate * channels * 2));
+    u16(quint16(channels * 2));
+    u16(16);
+    wav.append("data");
+    u32(dataBytes);
+    for (float sample : samples)
+        u16(quint16(qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f))));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size())
         return {};
     return QFileInfo(path).absoluteFilePath();
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace listra::test {
 
@@ -17,6 +18,10 @@ bool runFfmpeg(const QStringList &arguments);
 // Writes a sine tone of the given length into a file whose format follows the suffix.
 QString makeTone(const QString &path, double seconds, int sampleRate = 44100, int channels = 1,
                  double frequency = 440.0);
+
+// Writes samples (-1 … 1, channels interleaved) as a 16-bit PCM WAV file; answers the path, or an
+// empty text when it could not be written. For sounds ffmpeg's sources do not make.
+QString writeWav(const QString &path, const std::vector<float> &samples, int sampleRate = 44100, int channels = 1);
 
 // What a program run by a test printed and how it ended.
 struct ProgramRun {

@@ -1,8 +1,8 @@
 #include "waveform/phrasefinder.h"
 
-#include <QFile>
+#include "tests/support/testsupport.h"
+
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -17,43 +17,11 @@ namespace {
 
 constexpr int rate = 44100;
 
-// Mono 16-bit WAV of the samples (-1 … 1).
 QString writeWav(const QString &path, const std::vector<float> &samples)
 {
-    QByteArray data;
-    data.reserve(int(samples.size() * 2));
-    for (float sample : samples) {
-        const auto value = qint16(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f));
-        char bytes[2];
-        qToLittleEndian(value, bytes);
-        data.append(bytes, 2);
-    }
-    QByteArray header("RIFF");
-    auto u32 = [&header](quint32 v) {
-        char b[4];
-        qToLittleEndian(v, b);
-        header.append(b, 4);
-    };
-    auto u16 = [&header](quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        header.append(b, 2);
-    };
-    u32(quint32(36 + data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(header + data);
-    return path;
+    const QString written = test::writeWav(path, samples, rate);
+    EXPECT_FALSE(written.isEmpty()) << path.toStdString();
+    return written;
 }
 
 // Tone bursts separated by gaps of 600, 150 and 300 ms over white noise of the given level,
