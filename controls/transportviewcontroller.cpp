@@ -129,7 +129,11 @@ void TransportViewController::buildLayout()
         transport->addWidget(_buttons[command]);
     transport->addStretch();
 
+    // The phrase steps start the second row: the first one sets how narrow the window may be.
     auto *levels = new QHBoxLayout;
+    levels->addWidget(_buttons[TransportCommand::phraseStart]);
+    levels->addWidget(_buttons[TransportCommand::nextPhrase]);
+    levels->addSpacing(12);
     levels->addWidget(_buttons[TransportCommand::volumeDown]);
     levels->addWidget(_volumeSlider, 1);
     levels->addWidget(_buttons[TransportCommand::volumeUp]);

@@ -434,6 +434,8 @@ TEST_F(TransportTest, FasterAndSlowerStepTheRateAndAltGoesBackToNormal)
 
 TEST_F(TransportTest, EveryCommandHasAnActionAndAButtonThatRunIt)
 {
+    panel.adjustSize();
+    QList<QRect> placed;
     for (TransportCommand command : allTransportCommands) {
         QAction *action = panel.action(command);
         ASSERT_NE(action, nullptr);
@@ -444,6 +446,10 @@ TEST_F(TransportTest, EveryCommandHasAnActionAndAButtonThatRunIt)
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->defaultAction(), action);
         EXPECT_EQ(button->parentWidget(), &panel);
+        // Laid out in the panel, not left where another button stands.
+        for (const QRect &other : placed)
+            EXPECT_FALSE(button->geometry().intersects(other)) << action->text().toStdString();
+        placed.append(button->geometry());
     }
 
     delegate.av.setTime(5.0);
