@@ -13,14 +13,16 @@ bool InterceptingTextField::event(QEvent *event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // While the field only shows the folder there is nothing to type or move through: the
+        // keys are the window's, arrows and Ctrl+arrows included, which a line edit would keep;
+        // only copying the folder stays here.
+        if (isReadOnly() && !key->matches(QKeySequence::Copy) && !key->matches(QKeySequence::SelectAll)) {
+            event->ignore();
+            return true;
+        }
         // Ctrl combinations (save, quit, …) still reach the window; everything else is text.
         if (!(key->modifiers() & Qt::ControlModifier)) {
-            // While the field only shows the folder there is nothing to type or move through:
-            // the keys are the window's, arrows included, which a line edit would keep.
-            if (isReadOnly())
-                event->ignore();
-            else
-                event->accept();
+            event->accept();
             return true;
         }
     }

@@ -272,6 +272,7 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
     Window w;
     addLessons(w);
     QApplication::setActiveWindow(&w.window);
+    ASSERT_TRUE(test::waitUntil([&] { return w.window.listening().phrases() != nullptr; }));
     MainViewController &view = w.view();
     TransportViewController *transport = view.transportViewController();
     const auto centre = [](QWidget *widget) { return widget->rect().center(); };
@@ -298,9 +299,9 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
             at = view.tableView()->visualRect(view.tableView()->model()->index(0, 1)).center();
         QTest::mouseClick(widget, Qt::LeftButton, {}, at);
         // Keys go where the keyboard is, as the user's do.
-        const auto press = [&](Qt::Key key) {
+        const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w.window;
-            QTest::keyClick(target, key);
+            QTest::keyClick(target, key, modifiers);
         };
         const bool wasPlaying = w.player().isPlaying();
         press(Qt::Key_Space);
@@ -311,6 +312,9 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
         w.player().setTime(3.0);
         press(Qt::Key_Left);
         EXPECT_NEAR(w.player().time(), 2.0, 1e-9);
+        // The tone is one phrase from the start.
+        press(Qt::Key_Left, Qt::ControlModifier);
+        EXPECT_NEAR(w.player().time(), 0.0, 1e-9);
     }
     // Tab still reaches the file list, past the controls that keep no keyboard.
     bool reached = false;
