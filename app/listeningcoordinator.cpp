@@ -58,7 +58,7 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
         if (NotifierView *notifier = notifierView())
             notifier->flash(QStringLiteral("loopNotifier"));
     });
-    connect(&_loop, &ListeningLoop::ended, this, [this] { _transport->showLooping(false); });
+    connect(&_loop, &ListeningLoop::ended, this, &ListeningCoordinator::loopEnded);
     connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
     connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
         if (!isLoaded(audioPath))
@@ -169,6 +169,9 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     list.setCurrentEntry(next);
     if (next)
         next->forgetDuration();
+    // Before the new file opens, so that a reason it cannot be opened is what the status bar
+    // says last.
+    stopLoop();
     _player.loadEntry(next);
     if (next && !_player.entry())
         emit entryCouldNotBeOpened(_player.openError());
@@ -221,6 +224,7 @@ void ListeningCoordinator::unloadEntry()
 {
     if (!_player.entry() && !_player.avplayer())
         return;
+    stopLoop();
     _player.loadEntry(nullptr);
     // Nothing is loaded: no position of the closed session's file stays on show.
     _player.setTime(0);
@@ -235,8 +239,6 @@ void ListeningCoordinator::unloadEntry()
 void ListeningCoordinator::entryLoaded()
 {
     _phrasesAwaited = false;
-    _loop.stop();
-    _transport->showLooping(false);
     if (const PlaylistEntryPtr loaded = _player.entry())
         _phrases.request(loaded->url().toLocalFile(), readingModeForDuration(_player.duration()));
     _display->showPhrases(phrases(), _player.duration());
@@ -277,6 +279,21 @@ void ListeningCoordinator::showStatus(const QString &message)
         _prompter->showStatus(message);
 }
 
+void ListeningCoordinator::stopLoop()
+{
+    if (!_loop.isOn())
+        return;
+    _loop.stop();
+    loopEnded();
+}
+
+void ListeningCoordinator::loopEnded()
+{
+    _transport->showLooping(false);
+    // The stretch the status bar named is no longer repeated.
+    showStatus(tr("Loop off"));
+}
+
 void ListeningCoordinator::setLooping(bool on)
 {
     const PlaylistEntryPtr current = playlist().currentEntry();
@@ -285,7 +302,7 @@ void ListeningCoordinator::setLooping(bool on)
         if (const std::optional<LoopSpan> span = _loop.span())
             showStatus(tr("Loop from %1 to %2").arg(formatTime(span->start, 1, 1), formatTime(span->end, 1, 1)));
     } else {
-        _loop.stop();
+        stopLoop();
     }
     _transport->showLooping(_loop.isOn());
 }

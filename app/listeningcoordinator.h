@@ -112,6 +112,10 @@ private:
     // Another entry (or none) is loaded: its phrases are looked for, and a loop ends.
     void entryLoaded();
     void phrasesFound(const QString &audioPath);
+    // Ends the loop if it is on.
+    void stopLoop();
+    // The loop ended, on its own or by a command: the panel and the status bar say so.
+    void loopEnded();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
     void showStatus(const QString &message);
 

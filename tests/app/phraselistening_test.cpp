@@ -137,6 +137,8 @@ TEST_F(PhraseListeningTest, AJumpOutsideTheLoopAPauseOrAnotherEntryEndsIt)
         w->run(c.command);
         EXPECT_EQ(listening().loop().isOn(), c.stillOn);
         EXPECT_EQ(loopAction()->isChecked(), c.stillOn);
+        if (!c.stillOn)
+            EXPECT_EQ(w->window.statusBar()->currentMessage(), QStringLiteral("Loop off"));
         if (listening().loop().isOn())
             w->run("loopAction");
         EXPECT_FALSE(listening().loop().isOn());
@@ -146,4 +148,5 @@ TEST_F(PhraseListeningTest, AJumpOutsideTheLoopAPauseOrAnotherEntryEndsIt)
     listening().selectEntry(-1);
     EXPECT_FALSE(listening().loop().isOn());
     EXPECT_FALSE(loopAction()->isChecked());
+    EXPECT_EQ(w->window.statusBar()->currentMessage(), QStringLiteral("Loop off"));
 }
