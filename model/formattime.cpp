@@ -26,9 +26,10 @@ QString formatTime(double seconds, int decimals, int width)
         return QStringLiteral("?");
 
     const std::int64_t v = static_cast<std::int64_t>(scaled); // truncates toward zero
-    const std::int64_t minutes = v / (60 * scale);
-    const std::int64_t rest = v - minutes * 60 * scale;
-    const std::int64_t secs = rest / scale;
+    // Whole seconds first: 60 × 10^18 does not fit the integer, whole seconds always do.
+    const std::int64_t wholeSeconds = v / scale;
+    const std::int64_t minutes = wholeSeconds / 60;
+    const std::int64_t secs = wholeSeconds % 60;
     const std::int64_t fraction = v % scale;
 
     char buffer[160];

@@ -123,7 +123,12 @@ std::optional<qint64> PlaylistEntry::ageSeconds(const ReferenceDate &now) const
 {
     if (_playedDates.isEmpty())
         return std::nullopt;
-    return static_cast<qint64>(now.secondsSince2001 - _playedDates.last().secondsSince2001);
+    const double age = now.secondsSince2001 - _playedDates.last().secondsSince2001;
+    // A date from a session file may be anything; one that gives no number of seconds counts
+    // as no play at all.
+    if (!std::isfinite(age) || std::fabs(age) >= 9.2e18)
+        return std::nullopt;
+    return static_cast<qint64>(age);
 }
 
 double PlaylistEntry::playedFraction(const TimeRangeSet &set)

@@ -87,6 +87,8 @@ public:
     void setMeasuredDuration(std::optional<double> seconds);
     // Makes the next duration() measure the file again, also after a failed measurement.
     void forgetDuration();
+    // Whole seconds since the last played date; none when never played, or when that date
+    // (read from a file) gives no number of seconds.
     [[nodiscard]] std::optional<qint64> ageSeconds() const;
     [[nodiscard]] std::optional<qint64> ageSeconds(const ReferenceDate &now) const;
     [[nodiscard]] double playedFraction(const TimeRangeSet &set);

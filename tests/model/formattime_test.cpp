@@ -23,6 +23,7 @@ TEST(FormatTime, TruncatesPadsAndKeepsCountingMinutes)
         {59.999, 0, 2, " 0:59"},
         {-5, 0, 2, " 0:-5"},
         {0, 0, 0, "0:00"},
+        {5.5, 18, 2, " 0:05.500000000000000000"}, // the most decimals asked for
     };
     for (const FormatCase &c : cases)
         EXPECT_EQ(listra::formatTime(c.seconds, c.decimals, c.width).toStdString(), c.expected)

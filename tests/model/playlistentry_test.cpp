@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace listra;
@@ -133,6 +135,23 @@ TEST(PlaylistEntry, UndoRecentPlayOnlyWithinFourHours)
     entry->setPlayedDates({});
     entry->undoRecentPlay(at(0));
     EXPECT_TRUE(entry->playedDates().isEmpty());
+}
+
+TEST(PlaylistEntry, APlayedDateThatGivesNoAgeCountsAsNeverPlayed)
+{
+    // What a damaged or hostile session file can hold as the last played date.
+    const double now = 800'000'000;
+    const double dates[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), 1e300, -1e300};
+    auto entry = entryAt("/a/b.mp3");
+    for (double date : dates) {
+        entry->setPlayedDates({at(0), at(date)});
+        EXPECT_FALSE(entry->ageSeconds(at(now))) << date;
+        entry->undoRecentPlay(at(now));
+        EXPECT_EQ(entry->playedDates().size(), 2) << date;
+    }
+    entry->setPlayedDates({at(now - 90.5)});
+    EXPECT_EQ(entry->ageSeconds(at(now)), std::optional<qint64>(90));
 }
 
 TEST(PlaylistEntry, DurationComesFromTheFileOnceAndSurvivesItsLoss)
