@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QTimer>
 
 #include <chrono>
 
@@ -12,10 +13,13 @@ namespace listra {
 class SoundEffect;
 
 // Measures a break: armed when playback stops, disarmed when it resumes, and rings the bell
-// once when the break has lasted the chosen number of minutes. arm, disarm and
-// remainingFraction are called on the main thread; the bell rings on a timer thread.
+// once when the break has lasted the chosen number of minutes. Lives on the main thread, and the
+// expiry is delivered there; a timer that is destroyed never rings.
 class RestTimer final {
 public:
+    // The longest break measured; a longer preference counts as this.
+    static constexpr double maximumMinutes = 24 * 60;
+
     RestTimer();
     ~RestTimer();
     RestTimer(const RestTimer &) = delete;
@@ -30,20 +34,21 @@ public:
     [[nodiscard]] std::optional<double> remainingFraction() const;
 
     // Set when the bell has rung; cleared by arm.
-    [[nodiscard]] bool fired() const;
+    [[nodiscard]] bool fired() const { return _fired; }
     [[nodiscard]] std::optional<QDateTime> timeArmed() const { return _timeArmed; }
     // The bell, once it has rung (created on the first expiry).
-    [[nodiscard]] SoundEffect *soundEffect() const;
+    [[nodiscard]] SoundEffect *soundEffect() const { return _bell.get(); }
 
-    // The preference in minutes, at least 1.
+    // The preference in minutes, at least 1 and at most maximumMinutes.
     [[nodiscard]] static double durationMinutes();
 
 private:
-    class Shared;
-    class OneShot;
+    void expire();
+
     std::optional<QDateTime> _timeArmed;
-    std::shared_ptr<OneShot> timer;
-    std::shared_ptr<Shared> _shared; // what the expiry on the timer thread touches
+    QTimer _timer;
+    bool _fired = false;
+    std::unique_ptr<SoundEffect> _bell;
 };
 
 } // namespace listra

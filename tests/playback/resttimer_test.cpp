@@ -3,6 +3,7 @@
 #include "playback/soundeffect.h"
 #include "tests/support/testsupport.h"
 
+#include <QDir>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -49,14 +50,26 @@ protected:
     }
 };
 
-TEST_F(RestTimerTest, DurationHasAFloorOfOneMinute)
+TEST_F(RestTimerTest, DurationHasAFloorOfOneMinuteAndACapOfADay)
 {
     settings.remove(QStringLiteral("timerDuration"));
     EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 1.0);
-    settings.setValue(QStringLiteral("timerDuration"), 0.5);
-    EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 1.0);
-    settings.setValue(QStringLiteral("timerDuration"), 3.0);
-    EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), 3.0);
+    const std::pair<QVariant, double> stored[] = {
+        {0.5, 1.0}, {3.0, 3.0}, {1e14, 24 * 60}, {QStringLiteral("not a number"), 1.0},
+    };
+    for (const auto &[value, minutes] : stored) {
+        settings.setValue(QStringLiteral("timerDuration"), value);
+        EXPECT_DOUBLE_EQ(RestTimer::durationMinutes(), minutes) << value.toString().toStdString();
+    }
+
+    // A stored duration far beyond a day does not ring at once.
+    settings.setValue(QStringLiteral("timerDuration"), 1e14);
+    RestTimer timer;
+    timer.arm();
+    test::waitUntil([] { return false; }, 200);
+    EXPECT_FALSE(timer.fired());
+    ASSERT_TRUE(timer.remainingFraction().has_value());
+    EXPECT_GT(*timer.remainingFraction(), 0.99);
 }
 
 TEST_F(RestTimerTest, ArmingStartsTheArcAndDisarmingEndsIt)
@@ -96,6 +109,19 @@ TEST_F(RestTimerTest, ExpiryRingsTheBellOnceAndDisarmingCancelsIt)
     EXPECT_EQ(cancelled.soundEffect(), nullptr);
     timer.arm(); // arming again clears the flag
     EXPECT_FALSE(timer.fired());
+}
+
+TEST_F(RestTimerTest, ATimerThatIsDestroyedLeavesNothingRunning)
+{
+    const auto threads = [] { return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const qsizetype before = threads();
+    {
+        RestTimer timer;
+        timer.armFor(std::chrono::milliseconds(50));
+    }
+    test::waitUntil([] { return false; }, 300);
+    // No expiry waits for it, and no bell was made after it was gone.
+    EXPECT_EQ(threads(), before);
 }
 
 } // namespace
