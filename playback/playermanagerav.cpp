@@ -5,6 +5,8 @@
 #include "playback/filebookmark.h"
 #include "playback/playermanagerdelegate.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace listra {
@@ -26,15 +28,13 @@ double PlayerManagerAV::duration() const
     return _avplayer ? _avplayer->duration() : durationWithoutFile;
 }
 
-float PlayerManagerAV::rate() const
-{
-    return _avplayer ? _avplayer->rate() : 1.0f;
-}
-
 void PlayerManagerAV::setRate(float rate)
 {
+    if (!std::isfinite(rate))
+        return;
+    _rate = std::clamp(rate, AudioPlayer::minimumRate, AudioPlayer::maximumRate);
     if (_avplayer)
-        _avplayer->setRate(rate);
+        _avplayer->setRate(_rate);
 }
 
 void PlayerManagerAV::setVolume(float volume)
@@ -78,7 +78,6 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
     setIsPlaying(false);
     setLoadedEntry(nullptr);
     _openError.clear();
-    const float keptRate = rate();
     if (!newEntry)
         return;
     // A file that cannot be opened must not show the previous file's position.
@@ -101,7 +100,7 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
             return;
     }
     setLoadedEntry(newEntry);
-    _avplayer->setRate(keptRate);
+    _avplayer->setRate(_rate);
 }
 
 std::unique_ptr<AudioPlayer> PlayerManagerAV::makeAudioPlayer(PlaylistEntry &newEntry)

@@ -23,16 +23,17 @@ public:
     // The loaded file's length; 10 when nothing is loaded, so that writes of time() then stop
     // at 9.9.
     [[nodiscard]] double duration() const override;
-    // 1.0 when nothing is loaded; writing without a loaded file does nothing.
-    [[nodiscard]] float rate() const override;
+    // The rate last written (1.0 until then), within the audio player's limits; every file
+    // loaded plays at it, also one loaded after a write while none was.
+    [[nodiscard]] float rate() const override { return _rate; }
     void setRate(float rate) override;
     // 0.5 until written; the loaded file plays at this level.
     [[nodiscard]] float volume() const override { return _volume; }
     void setVolume(float volume) override;
 
     // Stops and empties the player and loads the entry's file (nothing for a null entry). The
-    // rate of the previous file is kept; the position becomes 0. A null entry keeps the old
-    // file's audio player, stopped; it does not sound again until an entry is loaded.
+    // file plays at rate(); the position becomes 0. A null entry keeps the old file's audio
+    // player, stopped; it does not sound again until an entry is loaded.
     void loadEntry(const PlaylistEntryPtr &newEntry);
     // Why the last entry given to loadEntry could not be opened; empty when it was, or when
     // none was given.
@@ -64,6 +65,7 @@ private:
 
     std::unique_ptr<AudioPlayer> _avplayer;
     float _volume = 0.5f;
+    float _rate = 1.0f;
     Logger *_logger = nullptr;
     QString _openError;
     std::function<void(const PlaylistEntryPtr &)> _entryLocationChanged;

@@ -195,6 +195,25 @@ TEST_F(PlayerManagerAVTest, LoadingKeepsTheRateAndAnEmptyLoadKeepsTheOldPlayer)
     EXPECT_NEAR(player.duration(), 0.8, 0.05);
 }
 
+TEST_F(PlayerManagerAVTest, AFileLoadedAfterARateChangeWithoutOnePlaysAtThatRate)
+{
+    // The rate slider moved while nothing was loaded, or after a file could not be opened.
+    for (const QString &before : {QString(), dir->filePath("missing.mp3")}) {
+        PlayerManagerAV fresh;
+        testing::internal::CaptureStdout();
+        if (!before.isEmpty())
+            fresh.loadEntry(entryFor(before));
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(fresh.avplayer(), nullptr);
+        fresh.setRate(60.0f / 45.0f);
+        EXPECT_FLOAT_EQ(fresh.rate(), 60.0f / 45.0f);
+        fresh.loadEntry(entryFor(shortFile));
+        ASSERT_NE(fresh.avplayer(), nullptr);
+        EXPECT_FLOAT_EQ(fresh.avplayer()->rate(), 60.0f / 45.0f) << before.toStdString();
+        EXPECT_FLOAT_EQ(fresh.rate(), 60.0f / 45.0f);
+    }
+}
+
 TEST_F(PlayerManagerAVTest, TheEndOfTheFileNotifiesAndLeavesIsPlaying)
 {
     player.loadEntry(entryFor(shortFile));
