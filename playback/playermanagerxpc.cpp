@@ -23,9 +23,6 @@ const QString protocolInterface = QStringLiteral("org.listra.Listra_PlayerXPCPro
 
 // Replies the service gives come within milliseconds; this only bounds a hung service.
 constexpr int answeredTimeoutMs = 5000;
-// stop and start are never answered by the service; their calls must still end, or every
-// play and pause would leave one waiting for good.
-constexpr int unansweredTimeoutMs = 2000;
 
 bool introspectionHasInterface(const QString &xml, const QString &interface)
 {
@@ -183,18 +180,23 @@ void PlayerManagerXPC::send(const QString &method, const QList<QVariant> &argume
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(_service->name, objectPath, protocolInterface, method);
     call.setArguments(arguments);
+    if (!answered) {
+        // Sent with no reply expected: the bus then keeps no slot waiting for an answer that
+        // never comes. Every play, pause and seek sends such calls; slots held for them run
+        // out, and the bus then refuses every later call of this connection.
+        if (!_connection.send(call))
+            reportError(_connection.lastError());
+        return;
+    }
     // The watcher is a child of this object and lives on its thread, so the reply is handled on
     // the main thread, and not at all once the player is gone.
-    auto *watcher = new QDBusPendingCallWatcher(
-        _connection.asyncCall(call, answered ? answeredTimeoutMs : unansweredTimeoutMs), this);
+    auto *watcher = new QDBusPendingCallWatcher(_connection.asyncCall(call, answeredTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [answered, onReply = std::move(onReply)](QDBusPendingCallWatcher *pending) {
+            [onReply = std::move(onReply)](QDBusPendingCallWatcher *pending) {
                 pending->deleteLater();
                 const QDBusMessage reply = pending->reply();
                 if (reply.type() == QDBusMessage::ErrorMessage) {
-                    const QDBusError error(reply);
-                    if (answered || error.type() != QDBusError::NoReply)
-                        reportError(error);
+                    reportError(QDBusError(reply));
                     return;
                 }
                 if (onReply)

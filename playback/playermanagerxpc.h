@@ -82,7 +82,7 @@ private:
     void openConnection(const QString &serviceName);
     void verifyProtocol();
     // Sends one request. onReply (when given) runs on the main thread with the reply message;
-    // answered marks requests the service replies to, the others are expected to time out.
+    // answered marks requests the service replies to, the others go out expecting no reply.
     void send(const QString &method, const QList<QVariant> &arguments, bool answered,
               std::function<void(const QDBusMessage &)> onReply = {});
     // Asks the service for its position; a reply still current is stored, and stopAt also

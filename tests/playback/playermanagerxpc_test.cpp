@@ -9,11 +9,18 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDir>
+#include <QFile>
 #include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace listra {
@@ -218,6 +225,112 @@ TEST_F(PlayerManagerXPCTest, ANameWithoutThePlayerProtocolIsNoService)
     player.play();
     EXPECT_FALSE(player.isPlaying());
     QDBusConnection::disconnectFromBus(other.name());
+}
+
+// A bus of its own with the limits of a locked-down system bus: few calls of one connection may
+// wait for their replies at a time. It activates the build's player service, which leaves soon
+// after its last client.
+class LimitedBus {
+public:
+    explicit LimitedBus(int maxRepliesPerConnection)
+    {
+        const QString config = _dir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <servicedir>%2</servicedir>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+  <limit name="max_replies_per_connection">%3</limit>
+</busconfig>
+)")
+                       .arg(_dir.path(), QStringLiteral(LISTRA_BINARY_DIR "/dbus-services"))
+                       .arg(maxRepliesPerConnection)
+                       .toUtf8());
+        file.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LISTRA_PLAYER_SERVICE_IDLE_MS"), QStringLiteral("100"));
+        _daemon.setProcessEnvironment(environment);
+        _daemon.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
+                       QStringLiteral("--config-file=") + config});
+        if (_daemon.waitForStarted() && _daemon.waitForReadyRead(5000))
+            _address = QString::fromUtf8(_daemon.readLine()).trimmed();
+    }
+    ~LimitedBus()
+    {
+        // The service goes once its last client has left; then the bus can.
+        std::optional<uint> service;
+        if (_connected) {
+            {
+                const QDBusReply<uint> pid = QDBusConnection(_name).interface()->servicePid(
+                    QString::fromLatin1(PlayerManagerXPC::defaultServiceName));
+                if (pid.isValid())
+                    service = pid.value();
+            }
+            QDBusConnection::disconnectFromBus(_name);
+        }
+        if (service)
+            waitUntil([&] { return !QDir(QStringLiteral("/proc/%1").arg(*service)).exists(); }, 5000);
+        _daemon.terminate();
+        _daemon.waitForFinished();
+    }
+    LimitedBus(const LimitedBus &) = delete;
+    LimitedBus &operator=(const LimitedBus &) = delete;
+
+    QDBusConnection connect()
+    {
+        _connected = !_address.isEmpty();
+        return QDBusConnection::connectToBus(_address, _name);
+    }
+
+private:
+    QTemporaryDir _dir;
+    QProcess _daemon;
+    QString _address;
+    const QString _name = QStringLiteral("limited-bus");
+    bool _connected = false;
+};
+
+TEST(PlayerManagerXPCOnALimitedBus, AThousandSeeksWhilePlayingLeaveTheBusAnswering)
+{
+    // The reference limit of a system bus: the 129th call waiting for a reply is refused.
+    LimitedBus bus(128);
+    QDBusConnection connection = bus.connect();
+    ASSERT_TRUE(connection.isConnected()) << connection.lastError().message().toStdString();
+    const QString service = QString::fromLatin1(PlayerManagerXPC::defaultServiceName);
+    const QDBusMessage ask = QDBusMessage::createMethodCall(service, QStringLiteral("/org/listra/Listra_PlayerXPC"),
+                                                            QStringLiteral("org.listra.Listra_PlayerXPCProtocol"),
+                                                            QStringLiteral("getTime"));
+    testing::internal::CaptureStdout();
+    int answered = 0;
+    {
+        PlayerManagerXPC player(service, connection);
+        player.setTime(1);
+        player.start();
+        for (int seek = 0; seek < 1000; ++seek) {
+            player.setTime(double(seek % 60));
+            // Asking in between, as a reading of the position does: the service answers in order,
+            // so every reply the player waits for has come back by then.
+            const QDBusMessage answer = connection.call(ask, QDBus::Block, 5000);
+            if (answer.type() != QDBusMessage::ReplyMessage) {
+                ADD_FAILURE() << "seek " << seek << ": " << answer.errorName().toStdString();
+                break;
+            }
+            ++answered;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(player.isPlaying());
+        player.pause();
+        waitUntil([] { return false; }, 100);
+    }
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answered, 1000);
+    EXPECT_EQ(printed.find("Received error"), std::string::npos) << printed;
 }
 
 } // namespace
