@@ -131,9 +131,11 @@ void AudioOutput::Impl::mix(float *out, int frames)
     std::lock_guard guard(mixMutex);
     const std::int64_t heardAt = heard.blockRendered(HeardClock::now(), double(frames) / sampleRate);
     for (AudioSource *source : sources) {
-        const RenderedBlock block = source->render(out, frames, heardAt);
-        if (tap && block.frames > 0)
-            tap(source, block);
+        const RenderedBlocks rendered = source->render(out, frames, heardAt);
+        if (tap) {
+            for (int k = 0; k < rendered.count; ++k)
+                tap(source, rendered.parts[std::size_t(k)]);
+        }
     }
     for (int i = 0; i < frames * channels; ++i)
         out[i] = std::clamp(out[i], -1.0f, 1.0f);

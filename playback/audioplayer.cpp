@@ -33,6 +33,8 @@ constexpr std::int64_t aheadFrames = 32768;          // about 0.75 s
 constexpr std::int64_t ringCapacityFrames = 262144;  // about 6 s in all
 constexpr std::int64_t decodeChunkFrames = 2048;
 constexpr int feedChunkFrames = 256; // small, so a new rate reaches the output within a block
+// Sound that stops or jumps fades out over this many frames (5 ms), or one block if shorter.
+constexpr int fadeOutFrames = 220;
 
 } // namespace
 
@@ -83,6 +85,13 @@ public:
     float appliedVolume = 1.0f;
     std::vector<float> chunk = std::vector<float>(static_cast<std::size_t>(feedChunkFrames) * channels);
     std::vector<float> block;
+    // The fade-out taken when the sound stopped or jumped, mixed at the start of the next block.
+    // Made by the main thread with the output locked.
+    std::vector<float> tail;
+    int tailFrames = 0;
+    float tailGain = 0.0f;  // at its start; it ramps down to silence
+    double tailStartSeconds = 0;
+    double tailEndSeconds = 0;
 
     std::atomic<bool> playing{false};
     std::atomic<float> effectiveRate{1.0f};
@@ -101,7 +110,56 @@ public:
     void startIndexing();
     int popFrames(float *out, int maxFrames);
     void pushFrames(const float *frames, std::int64_t count);
+    // Feeds the stretcher from the ring until it holds `frames` or nothing more is there; true
+    // when the source is used up. ringMutex held.
+    bool feedStretcher(int frames);
+    // Takes the next few frames of what is sounding as the tail, to be faded out; true when it
+    // did. With the output locked; does nothing when nothing from the current place has been
+    // heard.
+    bool fadeOut();
 };
+
+bool AudioPlayer::Engine::feedStretcher(int frames)
+{
+    stretcher.setRate(effectiveRate.load());
+    while (stretcher.available() < frames) {
+        const int n = popFrames(chunk.data(), feedChunkFrames);
+        if (n > 0) {
+            stretcher.put(chunk.data(), n);
+            continue;
+        }
+        if (decodeEnded && !flushed) {
+            stretcher.flush();
+            flushed = true;
+            continue;
+        }
+        break;
+    }
+    return decodeEnded && ringCount == 0;
+}
+
+bool AudioPlayer::Engine::fadeOut()
+{
+    if (tailFrames > 0 || !playing.load() || drained || endPosted || appliedVolume <= 0.0f)
+        return false;
+    const int frames = std::min(fadeOutFrames, AudioOutput::shared().blockFrames());
+    {
+        std::lock_guard guard(ringMutex);
+        // A seek not yet rendered: the last sound was faded when it was asked for.
+        if (generation != renderGeneration)
+            return false;
+        feedStretcher(frames);
+        tail.resize(static_cast<std::size_t>(frames) * channels);
+        const double startFrame = stretcher.sourceFrameOfNextOutput();
+        tailFrames = stretcher.receive(tail.data(), frames);
+        const double endFrame = stretcher.sourceFrameOfNextOutput();
+        tailGain = appliedVolume;
+        tailStartSeconds = startFrame / sampleRate;
+        tailEndSeconds = std::max(startFrame, endFrame) / sampleRate;
+    }
+    ringChanged.notify_one();
+    return tailFrames > 0;
+}
 
 int AudioPlayer::Engine::popFrames(float *out, int maxFrames)
 {
@@ -266,6 +324,7 @@ void AudioPlayer::issueSeek(double seconds)
     const std::int64_t frame = std::clamp<std::int64_t>(std::llround(std::max(0.0, seconds) * sampleRate), 0, total);
     // With the output held, no block is half rendered from the old place.
     auto output = AudioOutput::shared().lock();
+    _engine->fadeOut();
     {
         std::lock_guard guard(_engine->ringMutex);
         Engine &e = *_engine;
@@ -336,12 +395,17 @@ void AudioPlayer::stop()
     if (!isPlaying())
         return;
     auto output = AudioOutput::shared().lock();
+    const bool faded = _engine->fadeOut();
     // What was already handed to the device still sounds after this: the sound stops where
-    // the last block sent ends, and that is where it starts again.
+    // the last block sent, or the fade after it, ends, and that is where it starts again.
     {
         std::lock_guard guard(_engine->positionMutex);
-        _stoppedTime = _engine->positionValid ? std::clamp(_engine->blockEndSeconds, _engine->startSeconds, _duration)
-                                              : _engine->startSeconds;
+        if (faded)
+            _stoppedTime = std::clamp(_engine->tailEndSeconds, _engine->startSeconds, _duration);
+        else if (_engine->positionValid)
+            _stoppedTime = std::clamp(_engine->blockEndSeconds, _engine->startSeconds, _duration);
+        else
+            _stoppedTime = _engine->startSeconds;
     }
     _engine->playing = false;
     ++_engine->session;
@@ -396,11 +460,25 @@ void AudioPlayer::setVolume(float volume)
     _engine->volume = _volume;
 }
 
-RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
+RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
 {
     Engine &e = *_engine;
+    RenderedBlocks sent;
+    if (e.tailFrames > 0) {
+        // The sound that stopped or jumped away ramps down to silence; what plays now, if
+        // anything, fades in over it.
+        const int n = std::min(e.tailFrames, frames);
+        const float from = e.tailGain;
+        for (int i = 0; i < n; ++i) {
+            const float gain = from * (1.0f - static_cast<float>(i + 1) / static_cast<float>(n));
+            mix[2 * i] += e.tail[2 * i] * gain;
+            mix[2 * i + 1] += e.tail[2 * i + 1] * gain;
+        }
+        sent.add({n, e.tailStartSeconds, e.tailEndSeconds, e.tail.data(), from, 0.0f});
+        e.tailFrames = 0;
+    }
     if (!e.playing.load() || e.endPosted)
-        return {};
+        return sent;
     if (e.drained) {
         // The last frames went out one block ago and have now been heard.
         e.endPosted = true;
@@ -418,7 +496,7 @@ RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
                     self->endReached(at, !failed);
             },
             Qt::QueuedConnection);
-        return {};
+        return sent;
     }
 
     bool sourceDone = false;
@@ -431,21 +509,7 @@ RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
             std::lock_guard position(e.positionMutex);
             e.positionValid = false;
         }
-        e.stretcher.setRate(e.effectiveRate.load());
-        while (e.stretcher.available() < frames) {
-            const int n = e.popFrames(e.chunk.data(), feedChunkFrames);
-            if (n > 0) {
-                e.stretcher.put(e.chunk.data(), n);
-                continue;
-            }
-            if (e.decodeEnded && !e.flushed) {
-                e.stretcher.flush();
-                e.flushed = true;
-                continue;
-            }
-            break;
-        }
-        sourceDone = e.decodeEnded && e.ringCount == 0;
+        sourceDone = e.feedStretcher(frames);
     }
     e.ringChanged.notify_one();
 
@@ -456,7 +520,7 @@ RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
     if (sourceDone && e.stretcher.available() == 0 && n < frames)
         e.drained = true;
     if (n == 0)
-        return {};
+        return sent;
 
     // Ramp the volume across the block so that a change never clicks.
     const float target = e.volume.load();
@@ -479,7 +543,8 @@ RenderedBlock AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
         e.blockHeardNs = heardAt;
         e.positionValid = true;
     }
-    return {n, startSeconds, endSeconds, e.block.data()};
+    sent.add({n, startSeconds, endSeconds, e.block.data(), from, target});
+    return sent;
 }
 
 void AudioPlayer::endReached(quint64 session, bool successfully)

@@ -31,8 +31,10 @@ public:
     // Fills the buffer from the current position so that play starts at once.
     void prepareToPlay();
     bool play();
-    // Stops the sound; the position becomes the end of what was sent to the device (which
-    // still plays out), so playing again continues without a repeat or a gap.
+    // Stops the sound after a fade-out of 5 ms (or one block, if that is shorter), so that it
+    // does not end with a click; a jump while playing fades out the same way. The position
+    // becomes the end of what was sent to the device (which still plays out), fade included, so
+    // playing again continues without a repeat or a gap.
     void stop();
     void pause() { stop(); }
     [[nodiscard]] bool isPlaying() const;
@@ -60,7 +62,7 @@ public:
 private:
     class Engine;
     explicit AudioPlayer(std::unique_ptr<Engine> engine);
-    RenderedBlock render(float *mix, int frames, std::int64_t heardAt) override;
+    RenderedBlocks render(float *mix, int frames, std::int64_t heardAt) override;
     void issueSeek(double seconds);
     void endReached(quint64 session, bool successfully);
     void decodeFailed(quint64 session, const QString &message);

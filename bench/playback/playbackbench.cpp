@@ -104,7 +104,7 @@ int memory(const QString &file, double seconds)
 {
     // The output device is opened first so that its buffers count as idle.
     struct Silent final : AudioSource {
-        RenderedBlock render(float *, int, std::int64_t) override { return {}; }
+        RenderedBlocks render(float *, int, std::int64_t) override { return {}; }
     } silent;
     AudioOutput::shared().add(&silent);
     spin(0.3);

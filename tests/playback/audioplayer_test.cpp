@@ -240,6 +240,47 @@ TEST_F(AudioPlayerTest, EverySampleSentIsTheOneForItsPlaceAcrossNearAndFarSeeks)
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(AudioPlayerTest, StopsAndJumpsFadeOutInsteadOfCutting)
+{
+    auto player = AudioPlayer::create(tone(6.0));
+    ASSERT_TRUE(player.ok());
+    struct Sent {
+        double start, end;
+        float lastMixed; // the last frame as it went into the mix, left channel
+    };
+    std::mutex mutex;
+    std::vector<Sent> sent;
+    AudioOutput::shared().setTap([&](const AudioSource *s, const RenderedBlock &block) {
+        if (s != (*player)->outputSource())
+            return;
+        std::lock_guard guard(mutex);
+        sent.push_back({block.sourceStartSeconds, block.sourceEndSeconds,
+                        block.samples[2 * (block.frames - 1)] * block.endGain});
+    });
+    ASSERT_TRUE((*player)->play());
+    ASSERT_TRUE(test::waitUntil([&] { return (*player)->currentTime() > 1.0; }));
+    (*player)->setCurrentTime(3.0); // a jump while playing
+    ASSERT_TRUE(test::waitUntil([&] { return (*player)->currentTime() > 3.3; }));
+    (*player)->stop();
+    const double stoppedAt = (*player)->currentTime();
+    test::waitUntil([] { return false; }, 150);
+    AudioOutput::shared().setTap({});
+
+    // Where the sound breaks off (before the jump, and at the stop), its last frame is silent.
+    std::lock_guard guard(mutex);
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (i + 1 == sent.size() || std::abs(sent[i + 1].start - sent[i].end) > 0.01)
+            ends.push_back(i);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    for (std::size_t i : ends)
+        EXPECT_LT(std::abs(sent[i].lastMixed), 1e-4f) << "sound ending at " << sent[i].end << " s";
+    // Each fade lasts 5 ms at most, and the stop position includes it.
+    EXPECT_LE(sent[ends[0]].end - sent[ends[0]].start, 0.0051);
+    EXPECT_NEAR(sent.back().end, stoppedAt, 1e-6);
+}
+
 TEST_F(AudioPlayerTest, StopKeepsThePositionAndRateIsClamped)
 {
     auto player = AudioPlayer::create(tone(5.0));

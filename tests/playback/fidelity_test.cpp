@@ -94,6 +94,8 @@ TEST_P(FidelityTest, RecordedRangesMatchWhatTheOutputConsumed)
     player.preview();
     pauseFor(400);
     player.pause();
+    // A stop fades out over the next few milliseconds of the file; they belong to the preview.
+    pauseFor(100);
 
     recording = true;
     player.setTime(11.0);
@@ -102,6 +104,7 @@ TEST_P(FidelityTest, RecordedRangesMatchWhatTheOutputConsumed)
     player.setTime(player.time() - 1.0); // back one second
     pauseFor(400);
     player.pause();
+    pauseFor(100);
     tick.stop();
     AudioOutput::shared().setTap({});
 
