@@ -33,6 +33,14 @@ void InterceptingTextField::focusInEvent(QFocusEvent *event)
 {
     setFrame(true);
     QLineEdit::focusInEvent(event);
+    emit focusEntered();
+}
+
+void InterceptingTextField::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        emit focusLeft();
 }
 
 void InterceptingTextField::keyPressEvent(QKeyEvent *event)

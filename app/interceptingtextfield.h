@@ -14,10 +14,16 @@ public:
 signals:
     // Escape: the user wants the keys back for the window.
     void leaveRequested();
+    // The field got the keyboard.
+    void focusEntered();
+    // The user moved the keyboard elsewhere in the window (not for a context menu, nor because
+    // another window became active: the field has it again when this one comes back).
+    void focusLeft();
 
 protected:
     bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 };
 

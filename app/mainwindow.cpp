@@ -496,6 +496,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (_closing)
         return;
     _closing = true;
+    // Ctrl+Q while typing a note: the text is the user's too.
+    _noteEntry->keepTypedText();
     _session->prepareToQuit(
         [this] {
             _closeApproved = true;

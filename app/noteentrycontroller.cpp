@@ -5,6 +5,8 @@
 #include "controls/transportviewcontroller.h"
 #include "model/textnoteset.h"
 
+#include <algorithm>
+
 namespace listra {
 
 NoteEntryController::NoteEntryController(InterceptingTextField &field, TransportViewController &transport,
@@ -12,19 +14,30 @@ NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport
     : QObject(parent), _field(field), _transport(transport), _keysOwner(keysOwner)
 {
     connect(&_field, &QLineEdit::returnPressed, this, [this] {
-        noteTextCompleted();
+        confirmNote();
         _keysOwner.setFocus();
     });
-    // Clicking elsewhere keeps what was typed into a note.
-    connect(&_field, &QLineEdit::editingFinished, this, [this] {
-        if (!_field.isReadOnly() && _currentNote && _currentNote->text != _field.text())
-            noteTextCompleted();
+    // Clicking into the field of the note shown, or typing there, starts editing that note.
+    connect(&_field, &InterceptingTextField::focusEntered, this, [this] {
+        if (!_editedNote && !_field.isReadOnly() && _currentNote)
+            beginEditing(_currentNote, _entry);
+    });
+    connect(&_field, &QLineEdit::textEdited, this, [this] {
+        if (!_editedNote && !_field.isReadOnly() && _currentNote)
+            beginEditing(_currentNote, _entry);
+    });
+    // Clicking elsewhere keeps what was typed into the note.
+    connect(&_field, &InterceptingTextField::focusLeft, this, [this] {
+        if (typedTextDiffers())
+            confirmNote();
+        else
+            endEditing();
     });
     connect(&_field, &InterceptingTextField::leaveRequested, this, [this] {
-        if (!_field.isReadOnly() && _currentNote && _currentNote->text != _field.text())
-            noteTextCompleted();
+        if (typedTextDiffers())
+            confirmNote();
         else
-            _field.setFrame(false);
+            endEditing();
         _keysOwner.setFocus();
     });
 }
@@ -34,13 +47,19 @@ NoteEntryController::~NoteEntryController() = default;
 void NoteEntryController::showNoteNear(const PlaylistEntryPtr &entry, double seconds)
 {
     _entry = entry;
+    _seconds = seconds;
     if (!entry) {
-        _field.setText(QString());
-        _field.setToolTip(QString());
-        _field.setReadOnly(true);
+        if (!_editedNote) {
+            _field.setText(QString());
+            _field.setToolTip(QString());
+            _field.setReadOnly(true);
+        }
         return;
     }
     _currentNote = entry->noteSet().noteNear(seconds);
+    // What the user is typing stays as it is, however far the position has moved.
+    if (_editedNote)
+        return;
     const QString fieldText = _currentNote ? _currentNote->text : entry->directory();
     if (_field.text() != fieldText) {
         _field.setText(fieldText);
@@ -50,27 +69,76 @@ void NoteEntryController::showNoteNear(const PlaylistEntryPtr &entry, double sec
     _field.setReadOnly(!_currentNote);
 }
 
-void NoteEntryController::noteTextCompleted()
+void NoteEntryController::showShownPosition()
 {
-    confirmNote();
+    showNoteNear(_entry, _seconds);
+}
+
+void NoteEntryController::beginEditing(TextNotePtr note, PlaylistEntryPtr entry)
+{
+    _editedNote = std::move(note);
+    _editedEntry = std::move(entry);
+}
+
+void NoteEntryController::endEditing()
+{
+    _field.setFrame(false);
+    const bool wasEditing = _editedNote != nullptr;
+    _editedNote.reset();
+    _editedEntry.reset();
+    if (wasEditing)
+        showShownPosition();
+}
+
+bool NoteEntryController::typedTextDiffers() const
+{
+    return _editedNote && _editedNote->text != _field.text();
 }
 
 void NoteEntryController::confirmNote()
 {
-    _field.setFrame(false);
-    if (_currentNote)
-        _currentNote->text = _field.text();
-    if (_entry) {
-        // The answer names the notes file and the reason in one sentence.
-        const Status saved = _entry->noteSet().save();
-        if (!saved)
-            _prompter->tell(saved.errorMessage());
+    if (!_editedNote) {
+        // The folder text, or a note nobody typed into: nothing to write.
+        _field.setFrame(false);
+        return;
     }
+    _editedNote->text = _field.text();
+    const PlaylistEntryPtr entry = _editedEntry;
+    endEditing();
+    if (!entry)
+        return;
+    // The answer names the notes file and the reason in one sentence.
+    const Status saved = entry->noteSet().save();
+    if (!saved)
+        _prompter->tell(saved.errorMessage());
+}
+
+void NoteEntryController::keepTypedText()
+{
+    if (typedTextDiffers())
+        confirmNote();
 }
 
 void NoteEntryController::focusNoteField()
 {
+    const PlaylistEntryPtr entry = _entry;
+    const QList<TextNotePtr> before = entry ? entry->noteSet().notes() : QList<TextNotePtr>();
     _transport.notePressed();
+    if (entry && entry == _entry) {
+        // The note the command made, not whichever note is near: an earlier one may be.
+        const QList<TextNotePtr> &after = entry->noteSet().notes();
+        const auto made = std::find_if(after.cbegin(), after.cend(),
+                                       [&before](const TextNotePtr &note) { return !before.contains(note); });
+        if (made != after.cend()) {
+            if (_editedNote)
+                keepTypedText();
+            endEditing();
+            beginEditing(*made, entry);
+            _field.setText((*made)->text);
+            _field.setToolTip(QString());
+            _field.setReadOnly(false);
+        }
+    }
     _field.setFocus(Qt::ShortcutFocusReason);
 }
 
