@@ -10,6 +10,8 @@
 #include "app/noteentrycontroller.h"
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
+#include "app/playlisttablemodel.h"
+#include "app/playlisttableview.h"
 #include "app/preferencessheet.h"
 #include "app/recentsessions.h"
 #include "app/sessioncontroller.h"
@@ -37,6 +39,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -265,8 +268,14 @@ void MainWindow::buildMenus()
                [editor] { editor->openPressed(); });
     addCommand(file, QStringLiteral("addFolderAction"), tr("Add &Folder…"),
                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I)}, [editor] { editor->addFolderPressed(); });
-    addCommand(file, QStringLiteral("removeItemsAction"), tr("&Remove Items…"), {QKeySequence(Qt::Key_Delete)},
-               [editor] { editor->removeItems(); });
+    QAction *remove = addCommand(file, QStringLiteral("removeItemsAction"), tr("&Remove Items…"),
+                                 {QKeySequence(Qt::Key_Delete)}, [editor] { editor->removeItems(); });
+    // Only selected rows can be removed.
+    const auto updateRemove = [remove, editor] { remove->setEnabled(editor->canRemoveItems()); };
+    connect(_view->tableView()->selectionModel(), &QItemSelectionModel::selectionChanged, remove, updateRemove);
+    connect(&_table->model(), &QAbstractItemModel::modelReset, remove, updateRemove);
+    connect(&_table->model(), &QAbstractItemModel::rowsRemoved, remove, updateRemove);
+    updateRemove();
     file->addSeparator();
     addCommand(file, QStringLiteral("saveAsSessionAction"), tr("Save Session &As…"),
                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [session] { session->saveAsSession(); });

@@ -153,34 +153,40 @@ void PlaylistEditor::tellRefused(const QList<QUrl> &urls)
     _prompter->showStatus(message);
 }
 
+bool PlaylistEditor::canRemoveItems() const
+{
+    return !_table->selectedRows().isEmpty();
+}
+
 void PlaylistEditor::removeItems()
 {
+    // The entries are the ones selected when the command was given: while the question is open
+    // the selection may move (a file that ends selects the next row).
+    const PlaylistPtr list = _session.playlistPtr();
+    const QList<PlaylistEntryPtr> filtered = list->filteredItems();
+    const QList<qsizetype> rows = _table->selectedRows();
+    if (rows.isEmpty())
+        return;
+    QList<PlaylistEntryPtr> doomed;
+    for (qsizetype row : rows)
+        doomed.append(filtered[row]);
+    const qsizetype nextRow = *std::max_element(rows.cbegin(), rows.cend()) + 1;
+    const PlaylistEntryPtr following = nextRow < filtered.size() ? filtered[nextRow] : nullptr;
     if (!confirm(tr("Remove items completely"), tr("Cannot be undone"), tr("OK")))
         return;
-    Playlist &list = playlist();
-    const qsizetype fallback = _listening.rowOfCurrentEntry();
-    const QList<PlaylistEntryPtr> filtered = list.filteredItems();
-    const QList<qsizetype> rows = _table->selectedRows();
-    QList<PlaylistEntryPtr> doomed;
-    qsizetype largest = -1;
-    for (qsizetype row : rows) {
-        largest = std::max(largest, row);
-        if (row >= 0 && row < filtered.size())
-            doomed.append(filtered[row]);
-    }
-    const qsizetype nextRow = rows.isEmpty() ? fallback : largest + 1;
-    const PlaylistEntryPtr following = nextRow >= 0 && nextRow < filtered.size() ? filtered[nextRow] : nullptr;
+    if (list != _session.playlistPtr())
+        return; // another session was opened meanwhile
 
     QList<PlaylistEntryPtr> kept;
-    for (const PlaylistEntryPtr &entry : list.items()) {
+    for (const PlaylistEntryPtr &entry : list->items()) {
         const bool gone = std::any_of(doomed.cbegin(), doomed.cend(),
                                       [&entry](const PlaylistEntryPtr &d) { return d->url() == entry->url(); });
         if (!gone)
             kept.append(entry);
     }
-    list.setItems(std::move(kept));
-    list.markChanged();
-    if (following)
+    list->setItems(std::move(kept));
+    list->markChanged();
+    if (following && list->indexOfUrl(following->url()) >= 0)
         _table->refreshTableSelecting({following});
     else
         _table->refreshTable();

@@ -36,7 +36,9 @@ public:
     // The File menu's commands.
     void openPressed();
     void addFolderPressed();
+    // Removes the selected entries, after asking; nothing is removed without a selection.
     void removeItems();
+    [[nodiscard]] bool canRemoveItems() const;
 
     // TableHost
     Playlist &playlist() override;

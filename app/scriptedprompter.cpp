@@ -4,8 +4,15 @@
 
 namespace listra {
 
+void ScriptedPrompter::asking() const
+{
+    if (_whileAsking)
+        _whileAsking();
+}
+
 bool ScriptedPrompter::confirm(const QString &message, const QString &, const QString &confirmTitle)
 {
+    asking();
     _lastQuestion = message;
     _lastConfirmTitle = confirmTitle;
     return _confirmationAnswer;
@@ -20,6 +27,7 @@ void ScriptedPrompter::tell(const QString &message)
 
 Prompter::QuitChoice ScriptedPrompter::askAfterFailedSave(const QString &path, const QString &reason)
 {
+    asking();
     _spoken.append(QStringLiteral("ask: %1: %2").arg(path, reason));
     return _quitChoice;
 }

@@ -19,6 +19,9 @@ public:
     // What a user would have been told or asked, in order: told messages as they are, the
     // question after a failed save as "ask: PATH: REASON".
     [[nodiscard]] const QStringList &spoken() const { return _spoken; }
+    // Runs inside every question before it is answered, as whatever the event loop of a real
+    // dialog lets happen meanwhile (a file that ends, a timer).
+    void setWhileAsking(std::function<void()> work) { _whileAsking = std::move(work); }
 
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
@@ -28,6 +31,9 @@ protected:
     bool nativeFileDialogs() const override { return false; }
 
 private:
+    void asking() const;
+
+    std::function<void()> _whileAsking;
     bool _confirmationAnswer = true;
     QString _lastQuestion;
     QString _lastConfirmTitle;
