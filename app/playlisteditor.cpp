@@ -106,7 +106,7 @@ void PlaylistEditor::addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr
                     if (at >= 0)
                         beforeEntry = list->items()[at].get();
                 }
-                list->addEntry(url, entry, beforeEntry);
+                _table->addEntry(url, entry, beforeEntry);
                 if (!*firstPlaced && list->indexOfUrl(url) >= 0)
                     *firstPlaced = url;
             });
@@ -115,7 +115,6 @@ void PlaylistEditor::addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr
                 adder->deleteLater();
                 if (list != _session.playlistPtr())
                     return;
-                _table->model().reloadAll();
                 if (!cancelled && then)
                     then(*firstPlaced);
             });

@@ -76,6 +76,29 @@ void PlaylistTableController::setUpTable()
     refreshTable();
 }
 
+void PlaylistTableController::addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before)
+{
+    if (playlist().filterText().isEmpty()) {
+        _model->addEntry(url, std::move(probed), before);
+        return;
+    }
+    // Which row of a filtered list the entry lands in is known only afterwards: the table is
+    // reloaded, with the selection put back on its entries.
+    QList<PlaylistEntryPtr> selected;
+    for (qsizetype row : selectedRows())
+        selected.append(_model->entryAt(row));
+    playlist().addEntry(url, std::move(probed), before);
+    reloadTable(false);
+    QList<qsizetype> rows;
+    for (const PlaylistEntryPtr &entry : std::as_const(selected)) {
+        const qsizetype row = rowOf(*entry);
+        if (row >= 0)
+            rows.append(row);
+    }
+    QScopedValueRollback guard(_changingSelection, true);
+    setSelection(rows);
+}
+
 // Refreshing
 
 void PlaylistTableController::reloadTable(bool keepSelection)

@@ -42,6 +42,9 @@ public:
     [[nodiscard]] DurationMeasurer &durationMeasurer() const { return *_durations; }
 
     void setUpTable();
+    // Puts an entry into the session as Playlist::addEntry does, row by row in the table, so
+    // that the user's selection stays with its entries while files are being added.
+    void addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before);
     void refreshTable();
     // refreshTable, after which the rows selected before are selected again (the current entry
     // stays as it is): a command on several rows leaves them selected.

@@ -168,6 +168,31 @@ Qt::DropActions PlaylistTableModel::supportedDragActions() const
     return Qt::MoveAction;
 }
 
+void PlaylistTableModel::addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before)
+{
+    Playlist &list = playlist();
+    const qsizetype existing = list.indexOfUrl(url);
+    if (existing < 0 && !probed)
+        return; // nothing to add
+    const qsizetype count = list.items().size();
+    const qsizetype beforeIndex = before ? list.indexOfUrl(before->url()) : -1;
+    if (existing < 0) {
+        const qsizetype at = beforeIndex >= 0 ? beforeIndex : count;
+        beginInsertRows(QModelIndex(), int(at), int(at));
+        list.addEntry(url, std::move(probed), before);
+        endInsertRows();
+        return;
+    }
+    // The entry already there moves in front of `before`, or to the end.
+    const qsizetype destination = beforeIndex >= 0 && beforeIndex != existing ? beforeIndex : count;
+    const bool moves = destination != existing && destination != existing + 1;
+    if (moves)
+        beginMoveRows(QModelIndex(), int(existing), int(existing), QModelIndex(), int(destination));
+    list.addEntry(url, std::move(probed), before);
+    if (moves)
+        endMoveRows();
+}
+
 void PlaylistTableModel::reloadAll()
 {
     beginResetModel();

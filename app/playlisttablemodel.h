@@ -56,6 +56,11 @@ public:
     // The entry at a row of the filtered list, or null.
     [[nodiscard]] PlaylistEntryPtr entryAt(qsizetype row) const;
 
+    // Playlist::addEntry, told to the views as the row it inserts or moves, so that their
+    // selection and current row stay with the entries. Only for an unfiltered list, whose rows
+    // are the items.
+    void addEntry(const QUrl &url, PlaylistEntryPtr probed, const PlaylistEntry *before);
+
     void reloadAll();
     void reloadRow(qsizetype row);
     void reloadPlayedCell(qsizetype row);

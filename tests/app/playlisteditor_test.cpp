@@ -81,4 +81,46 @@ TEST_F(PlaylistEditorTest, RemoveItemsRemovesWhatWasSelectedWhenTheCommandWasGiv
     EXPECT_EQ(w.playlist().items().size(), 3);
 }
 
+TEST_F(PlaylistEditorTest, FilesAddedWhileRowsAreSelectedArriveAsRowsAndKeepTheSelection)
+{
+    Window w;
+    addFirst(w);
+    QAbstractItemModel *model = w.view().tableView()->model();
+    int resets = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    const auto selectedTitles = [&] {
+        QStringList list;
+        for (qsizetype row : w.window.table().selectedRows())
+            list << w.playlist().filteredItems()[row]->title();
+        return list;
+    };
+    struct Case {
+        const char *added; // below the media folder
+        int before;        // row to add in front of; -1 at the end
+        QStringList order;
+    } cases[] = {
+        {"more", -1, {}},
+        // Already in the session: the entry moves in front of the first row.
+        {"first/Lesson 4.mp3", 0, {"Lesson 4", "Lesson 1", "Lesson 2", "Lesson 3"}},
+    };
+    for (const Case &c : cases) {
+        w.select({1, 2});
+        const QStringList chosen = selectedTitles();
+        const PlaylistEntryPtr current = w.playlist().currentEntry();
+        bool done = false;
+        w.window.editor().addURLs({QUrl::fromLocalFile(media->filePath(QString::fromLatin1(c.added)))},
+                                  c.before >= 0 ? w.playlist().filteredItems()[c.before] : nullptr,
+                                  [&] { done = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return done; })) << c.added;
+        EXPECT_EQ(selectedTitles(), chosen) << c.added;
+        EXPECT_EQ(w.playlist().currentEntry(), current) << c.added;
+        EXPECT_EQ(w.view().tableView()->verticalHeader()->count(), w.playlist().items().size()) << c.added;
+        if (!c.order.isEmpty()) {
+            EXPECT_EQ(titles(w).mid(0, c.order.size()), c.order);
+        }
+    }
+    EXPECT_EQ(w.playlist().items().size(), 16);
+    EXPECT_EQ(resets, 0);
+}
+
 } // namespace
