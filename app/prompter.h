@@ -33,6 +33,10 @@ class Prompter {
 public:
     // What to do when the session could not be saved at quit.
     enum class QuitChoice { SaveAs, Discard, Cancel };
+    // What to do with the changes of an untitled session before a command replaces it.
+    enum class SaveChoice { Save, DontSave, Cancel };
+    // What to do when the session's file was changed by another program since it was read.
+    enum class ChangedFileChoice { SaveAnyway, SaveAs, Cancel };
 
     virtual ~Prompter() = default;
 
@@ -45,6 +49,10 @@ public:
     // A message that needs no answer (the status bar).
     virtual void showStatus(const QString &message) = 0;
     [[nodiscard]] virtual QuitChoice askAfterFailedSave(const QString &path, const QString &reason) = 0;
+    // "Save the changes to this session?": Save…, Don't Save, Cancel.
+    [[nodiscard]] virtual SaveChoice askToSaveChanges() = 0;
+    // The file at path was changed by another program: Save Anyway, Save As…, Cancel.
+    [[nodiscard]] virtual ChangedFileChoice askAboutChangedFile(const QString &path) = 0;
     // Opens the dialog window-modally and returns at once; `chosen` runs when it closes, with
     // the chosen paths (none after Cancel).
     virtual void chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen) = 0;

@@ -4,8 +4,9 @@
 
 namespace listra {
 
-void ScriptedPrompter::asking() const
+void ScriptedPrompter::asking()
 {
+    ++_questionsAsked;
     if (_whileAsking)
         _whileAsking();
 }
@@ -21,6 +22,7 @@ bool ScriptedPrompter::confirm(const QString &message, const QString &, const QS
 void ScriptedPrompter::tell(const QString &message)
 {
     _spoken.append(message);
+    _told.append(message);
     QTextStream(stderr) << message << Qt::endl;
     showStatus(message);
 }
@@ -30,6 +32,18 @@ Prompter::QuitChoice ScriptedPrompter::askAfterFailedSave(const QString &path, c
     asking();
     _spoken.append(QStringLiteral("ask: %1: %2").arg(path, reason));
     return _quitChoice;
+}
+
+Prompter::SaveChoice ScriptedPrompter::askToSaveChanges()
+{
+    asking();
+    return _saveChoice;
+}
+
+Prompter::ChangedFileChoice ScriptedPrompter::askAboutChangedFile(const QString &)
+{
+    asking();
+    return _changedFileChoice;
 }
 
 } // namespace listra

@@ -19,6 +19,12 @@ public:
     // What a user would have been told or asked, in order: told messages as they are, the
     // question after a failed save as "ask: PATH: REASON".
     [[nodiscard]] const QStringList &spoken() const { return _spoken; }
+    void setSaveChoice(SaveChoice choice) { _saveChoice = choice; }
+    void setChangedFileChoice(ChangedFileChoice choice) { _changedFileChoice = choice; }
+    // What tell() was given, oldest first.
+    [[nodiscard]] const QStringList &told() const { return _told; }
+    // How many questions were asked.
+    [[nodiscard]] int questionsAsked() const { return _questionsAsked; }
     // Runs inside every question before it is answered, as whatever the event loop of a real
     // dialog lets happen meanwhile (a file that ends, a timer).
     void setWhileAsking(std::function<void()> work) { _whileAsking = std::move(work); }
@@ -26,12 +32,14 @@ public:
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
     QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
+    SaveChoice askToSaveChanges() override;
+    ChangedFileChoice askAboutChangedFile(const QString &path) override;
 
 protected:
     bool nativeFileDialogs() const override { return false; }
 
 private:
-    void asking() const;
+    void asking();
 
     std::function<void()> _whileAsking;
     bool _confirmationAnswer = true;
@@ -39,6 +47,10 @@ private:
     QString _lastConfirmTitle;
     QuitChoice _quitChoice = QuitChoice::Cancel;
     QStringList _spoken;
+    SaveChoice _saveChoice = SaveChoice::Save;
+    ChangedFileChoice _changedFileChoice = ChangedFileChoice::Cancel;
+    QStringList _told;
+    int _questionsAsked = 0;
 };
 
 } // namespace listra

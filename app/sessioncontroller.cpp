@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTimer>
 
+
 namespace listra {
 
 namespace {
@@ -41,21 +42,68 @@ void SessionController::saveState()
                                   .arg(stateFileLocation(), saved.errorMessage()));
 }
 
-bool SessionController::writeSession(const QUrl &url, bool quietly)
+// Writing the session file ---------------------------------------------------------------------
+
+bool SessionController::writeSession(const QUrl &url, Report report)
 {
     if (_sessionWrite)
         _sessionWrite->stop();
     const QString path = url.toLocalFile();
     const Status saved = _playlist->save(path);
-    if (saved)
+    if (saved) {
+        if (_sessionURL == url)
+            rememberSessionFile();
+        _failuresTold.remove(path);
         return true;
+    }
     _lastSaveError = saved.errorMessage();
     const QString message = tr("The session “%1” could not be saved: %2").arg(path, saved.errorMessage());
-    if (quietly)
-        _prompter->showStatus(message);
-    else
-        _prompter->tell(message);
+    switch (report) {
+    case Report::Now: _prompter->tell(message); break;
+    case Report::Later: reportLater(path, message); break;
+    case Report::StatusBar: _prompter->showStatus(message); break;
+    }
     return false;
+}
+
+void SessionController::reportLater(const QString &path, const QString &message)
+{
+    _prompter->showStatus(message);
+    // Every file that ends tries again; the user hears of it once, and not from inside the
+    // end of a file.
+    if (_failuresTold.contains(path))
+        return;
+    _failuresTold.insert(path);
+    QTimer::singleShot(0, this, [this, message] { _prompter->tell(message); });
+}
+
+void SessionController::rememberSessionFile()
+{
+    _sessionFileStamp = _sessionURL ? FileStamp::of(_sessionURL->toLocalFile()) : std::nullopt;
+}
+
+bool SessionController::sessionFileChangedOnDisk() const
+{
+    if (!_sessionURL)
+        return false;
+    // A file that has gone holds nothing of anyone's to write over.
+    const std::optional<FileStamp> now = FileStamp::of(_sessionURL->toLocalFile());
+    return now && now != _sessionFileStamp;
+}
+
+void SessionController::writeNamedSessionUnasked(Report report)
+{
+    if (!_sessionURL)
+        return;
+    if (sessionFileChangedOnDisk()) {
+        // Left for the next save the user asks for, which asks what to do.
+        _playlist->markChanged();
+        _prompter->showStatus(tr("The session “%1” was changed by another program; Listra did not write over it.")
+                                  .arg(_sessionURL->toLocalFile()));
+        return;
+    }
+    _playlist->setCurrentTime(_listening->position());
+    writeSession(*_sessionURL, report);
 }
 
 void SessionController::scheduleSessionWrite()
@@ -67,17 +115,13 @@ void SessionController::scheduleSessionWrite()
         _sessionWrite->setSingleShot(true);
         // Stepping through rows finishes many listenings; one write follows them.
         _sessionWrite->setInterval(2000);
-        connect(_sessionWrite, &QTimer::timeout, this, [this] {
-            if (!_sessionURL)
-                return;
-            _playlist->setCurrentTime(_listening->position());
-            writeSession(*_sessionURL, true);
-        });
+        connect(_sessionWrite, &QTimer::timeout, this, [this] { writeNamedSessionUnasked(Report::StatusBar); });
     }
     _sessionWrite->start();
 }
 
-void SessionController::saveSessionThen(std::function<void()> continuation, std::function<void()> failed)
+void SessionController::saveSessionThen(std::function<void()> continuation, std::function<void()> failed,
+                                        std::function<void()> cancelled)
 {
     // Notes whose write failed earlier are tried again before the session goes (new, open,
     // close, quit): an entry that is not current would never try them again.
@@ -89,26 +133,54 @@ void SessionController::saveSessionThen(std::function<void()> continuation, std:
             _prompter->tell(notes.errorMessage());
         return;
     }
-    if (_playlist->items().isEmpty()) {
-        saveState();
-        continuation();
+    if (!_sessionURL) {
+        // An empty session, or one without changes, has nothing the user could lose.
+        if (_playlist->items().isEmpty() || !_playlist->isDirty()) {
+            saveState();
+            continuation();
+            return;
+        }
+        switch (_prompter->askToSaveChanges()) {
+        case Prompter::SaveChoice::Save:
+            saveSessionAsThen(std::move(continuation), std::move(failed), std::move(cancelled));
+            return;
+        case Prompter::SaveChoice::DontSave:
+            saveState();
+            continuation();
+            return;
+        case Prompter::SaveChoice::Cancel:
+            if (cancelled)
+                cancelled();
+            return;
+        }
         return;
     }
-    if (!_sessionURL) {
-        saveSessionAsThen(std::move(continuation), std::move(failed));
-        return;
+    if (sessionFileChangedOnDisk()) {
+        switch (_prompter->askAboutChangedFile(_sessionURL->toLocalFile())) {
+        case Prompter::ChangedFileChoice::SaveAnyway:
+            break;
+        case Prompter::ChangedFileChoice::SaveAs:
+            saveSessionAsThen(std::move(continuation), std::move(failed), std::move(cancelled));
+            return;
+        case Prompter::ChangedFileChoice::Cancel:
+            if (cancelled)
+                cancelled();
+            return;
+        }
     }
     saveState();
     _playlist->setCurrentTime(_listening->position());
     // A session that could not be written is not thrown away by what was to follow. A `failed`
-    // that asks the user says why itself: the write then only shows in the status bar.
-    if (writeSession(*_sessionURL, bool(failed)))
+    // that asks the user says why itself: the write then only shows in the status bar. An
+    // emptied session is written like any other: its entries must not come back.
+    if (writeSession(*_sessionURL, failed ? Report::StatusBar : Report::Now))
         continuation();
     else if (failed)
         failed();
 }
 
-void SessionController::saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed)
+void SessionController::saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed,
+                                          std::function<void()> cancelled)
 {
     FileChoice choice;
     choice.mode = FileChoice::Mode::Save;
@@ -118,25 +190,24 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
     choice.nameFilters = {tr("Listra sessions (*.listra)")};
     choice.defaultSuffix = QStringLiteral("listra");
     choice.suggestedName = QStringLiteral("Session.listra");
-    _prompter->chooseFiles(choice, [this, continuation = std::move(continuation),
-                                    failed = std::move(failed)](const QStringList &chosen) {
-        bool written = true;
-        if (!chosen.isEmpty()) {
-            if (const Status notes = _playlist->saveAlteredNotes(); !notes) {
-                _lastSaveError = notes.errorMessage();
-                if (!failed)
-                    _prompter->tell(notes.errorMessage());
-                written = false;
-            } else {
-                const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
-                setSessionURL(url);
-                _playlist->setCurrentTime(_listening->position());
-                written = writeSession(url, bool(failed));
-                if (written) {
-                    DialogFolders::rememberSession(url.toLocalFile());
-                    emit sessionFileUsed(url.toLocalFile());
-                }
-            }
+    _prompter->chooseFiles(choice, [this, continuation = std::move(continuation), failed = std::move(failed),
+                                    cancelled = std::move(cancelled)](const QStringList &chosen) {
+        if (chosen.isEmpty()) {
+            // Cancel: back to the window, with the session as it was.
+            if (cancelled)
+                cancelled();
+            return;
+        }
+        bool written = false;
+        if (const Status notes = _playlist->saveAlteredNotes(); !notes) {
+            _lastSaveError = notes.errorMessage();
+            if (!failed)
+                _prompter->tell(notes.errorMessage());
+        } else {
+            const QUrl url = QUrl::fromLocalFile(chosen.constFirst());
+            setSessionURL(url);
+            _playlist->setCurrentTime(_listening->position());
+            written = writeSession(url, failed ? Report::StatusBar : Report::Now);
         }
         saveState();
         if (!written) {
@@ -144,18 +215,19 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
                 failed();
             return;
         }
-        _playlist->setDirty(false);
+        const QString path = _sessionURL->toLocalFile();
+        DialogFolders::rememberSession(path);
+        emit sessionFileUsed(path);
         continuation();
     });
 }
 
 void SessionController::saveSessionIfNamed()
 {
-    if (!_sessionURL)
-        return;
-    _playlist->setCurrentTime(_listening->position());
-    writeSession(*_sessionURL);
+    writeNamedSessionUnasked(Report::Later);
 }
+
+// Changing the session -------------------------------------------------------------------------
 
 void SessionController::setPlaylist(PlaylistPtr playlist)
 {
@@ -174,6 +246,7 @@ void SessionController::setSessionDirectoryPrefix(std::optional<QString> prefix)
 void SessionController::setSessionURL(std::optional<QUrl> url)
 {
     _sessionURL = std::move(url);
+    _sessionFileStamp.reset();
     emit sessionURLChanged();
 }
 
@@ -189,6 +262,15 @@ void SessionController::clearSession()
     setPlaylist(std::make_shared<Playlist>(std::move(*_playlist)));
     _listening->refreshRows();
     _playlist->setDirty(false);
+}
+
+void SessionController::showSessionOf(const Playlist &playlist)
+{
+    const qint64 k = playlist.currentItem().value_or(0);
+    const double t = playlist.currentTime();
+    _listening->refreshRows();
+    _listening->selectRow(k < 0 ? 0 : qsizetype(k));
+    _listening->setPosition(t);
 }
 
 bool SessionController::loadSession(const QUrl &url, LoadFailure report)
@@ -217,15 +299,12 @@ bool SessionController::loadSession(const QUrl &url, LoadFailure report)
         if (const PlaylistEntryPtr &current = _playlist->currentEntry())
             current->restoreListening(state->currentTimeRangeSet, state->zeros);
     }
-    const qint64 k = _playlist->currentItem().value_or(0);
-    const qsizetype row = k < 0 ? 0 : qsizetype(k);
-    const double t = _playlist->currentTime();
-    _listening->refreshRows();
-    _listening->selectRow(row);
-    _listening->setPosition(t);
+    showSessionOf(*_playlist);
     setSessionURL(url);
     DialogFolders::rememberSession(url.toLocalFile());
-    if (k >= 0)
+    // What was read is what a later save must not silently write over, if it changes meanwhile.
+    rememberSessionFile();
+    if (_playlist->currentItem().value_or(0) >= 0)
         emit sessionFileUsed(url.toLocalFile());
     // The state file names the session from now on, not only after the next change.
     saveState();
@@ -291,10 +370,12 @@ void SessionController::newSessionAction()
 
 void SessionController::fileCloseAction()
 {
-    saveSessionThen([this] { clearSession(); });
-    QSettings settings;
-    settings.remove(lastSessionURLKey);
-    settings.remove(lastSessionBookmarkKey);
+    saveSessionThen([this] {
+        clearSession();
+        QSettings settings;
+        settings.remove(lastSessionURLKey);
+        settings.remove(lastSessionBookmarkKey);
+    });
 }
 
 // Quitting -------------------------------------------------------------------------------------
@@ -311,12 +392,16 @@ void SessionController::prepareToQuit(std::function<void()> quit, std::function<
     }
     _listening->finishCurrentListening();
     _listening->forgetPreviousEntry();
+    const auto quitting = [this, quit] {
+        _playlist->setDirty(false);
+        quit();
+    };
     saveSessionThen(
-        [this, quit] {
-            _playlist->setDirty(false);
-            quit();
-        },
-        [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });
+        quitting, [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); },
+        [stay] {
+            if (stay)
+                stay();
+        });
 }
 
 void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, std::function<void()> stay)
@@ -329,7 +414,11 @@ void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, 
                 _playlist->setDirty(false);
                 quit();
             },
-            [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); });
+            [this, quit, stay] { askHowToQuitAfterFailedSave(quit, stay); },
+            [stay] {
+                if (stay)
+                    stay();
+            });
         break;
     case Prompter::QuitChoice::Discard:
         quit();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/filestamp.h"
 #include "model/playlist.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -43,12 +45,19 @@ public:
 
     // Writes the state file: the session, the current entry and the position.
     void saveState();
-    // Saves the session (asking for a file when it has none), then runs `continuation`. When the
+    // Saves the session, then runs `continuation`. An untitled session with changes asks first
+    // whether to save them (Save… opens the save dialog, Don't Save goes on without saving); a
+    // named session whose file another program changed asks whether to write over it. When the
     // file could not be written the session stays changed and `failed` runs instead; the user is
     // told why by a message, or, when there is a `failed` (which asks what to do, with the
-    // reason), only in the status bar, so that nothing is said twice.
-    void saveSessionThen(std::function<void()> continuation, std::function<void()> failed = {});
-    void saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed = {});
+    // reason), only in the status bar, so that nothing is said twice. When the user chose Cancel
+    // (in a question or the save dialog), `cancelled` runs instead.
+    void saveSessionThen(std::function<void()> continuation, std::function<void()> failed = {},
+                         std::function<void()> cancelled = {});
+    void saveSessionAsThen(std::function<void()> continuation, std::function<void()> failed = {},
+                           std::function<void()> cancelled = {});
+    // A named session's file is written without asking (a file ended); a failure is told once,
+    // from the event loop, and a file another program changed is left alone.
     void saveSessionIfNamed();
     // A finished listening (a played date, the stretches heard) reaches the named session's
     // file soon after, not only when a file plays to its end or at quit.
@@ -80,15 +89,31 @@ signals:
     void playlistReplaced();
 
 private:
+    // How a failed write of the session file reaches the user.
+    enum class Report { Now, Later, StatusBar };
+
     // Saves the session file; on failure tells the user and keeps `dirty`.
-    bool writeSession(const QUrl &url, bool quietly = false);
+    bool writeSession(const QUrl &url, Report report = Report::Now);
+    // A write of the named session's file that nobody asked for: none when another program
+    // changed it.
+    void writeNamedSessionUnasked(Report report);
+    // Whether another program changed the session's file since this one read or wrote it.
+    [[nodiscard]] bool sessionFileChangedOnDisk() const;
+    void rememberSessionFile();
+    void reportLater(const QString &path, const QString &message);
+    void showSessionOf(const Playlist &playlist);
     void setPlaylist(PlaylistPtr playlist);
     void setSessionURL(std::optional<QUrl> url);
     void askHowToQuitAfterFailedSave(std::function<void()> quit, std::function<void()> stay);
 
     PlaylistPtr _playlist = std::make_shared<Playlist>();
     std::optional<QUrl> _sessionURL;
+    // The session file as this program last read or wrote it.
+    std::optional<FileStamp> _sessionFileStamp;
     QString _lastSaveError;
+    // Files whose failed writes without asking were told about; told again only after they
+    // were written once more.
+    QSet<QString> _failuresTold;
     QTimer *_sessionWrite = nullptr;
     ListeningControl *_listening = nullptr;
     Prompter *_prompter = nullptr;

@@ -81,6 +81,45 @@ Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, con
     return QuitChoice::Cancel;
 }
 
+Prompter::SaveChoice WindowPrompter::askToSaveChanges()
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"), QObject::tr("Save the changes to this session?"),
+                    QMessageBox::NoButton, &_window);
+    box.setInformativeText(QObject::tr("The files added and what was heard are lost if you don't save them."));
+    QPushButton *save = box.addButton(QObject::tr("Save…"), QMessageBox::AcceptRole);
+    QPushButton *dontSave = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    if (box.clickedButton() == save)
+        return SaveChoice::Save;
+    if (box.clickedButton() == dontSave)
+        return SaveChoice::DontSave;
+    return SaveChoice::Cancel;
+}
+
+Prompter::ChangedFileChoice WindowPrompter::askAboutChangedFile(const QString &path)
+{
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"),
+                    QObject::tr("The session “%1” was changed by another program since Listra opened it.").arg(path),
+                    QMessageBox::NoButton, &_window);
+    box.setInformativeText(QObject::tr("Saving here replaces what the other program wrote."));
+    QPushButton *anyway = box.addButton(QObject::tr("Save Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *saveAs = box.addButton(QObject::tr("Save As…"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveAs);
+    box.setEscapeButton(cancel);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    if (box.clickedButton() == anyway)
+        return ChangedFileChoice::SaveAnyway;
+    if (box.clickedButton() == saveAs)
+        return ChangedFileChoice::SaveAs;
+    return ChangedFileChoice::Cancel;
+}
+
 void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen)
 {
     auto *dialog = new QFileDialog(choice.parent ? choice.parent : &_window, choice.title, choice.folder);

@@ -19,6 +19,8 @@ public:
     void tell(const QString &message) override;
     void showStatus(const QString &message) override;
     QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
+    SaveChoice askToSaveChanges() override;
+    ChangedFileChoice askAboutChangedFile(const QString &path) override;
     void chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen) override;
     void showProgress(FileAdder &adder) override;
     QWidget *dialogParent() const override;

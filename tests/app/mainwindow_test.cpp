@@ -452,14 +452,12 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedAndAClosedSessionLeaveNoNumbersBeh
     w.run("playPauseAction");
     EXPECT_FALSE(w.player().isPlaying());
 
-    // Close Session: the save panel is cancelled, and the session goes with all it showed.
+    // Close Session without saving: the session goes with all it showed.
     w.window.listening().selectRow(0);
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
+    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
     w.run("closeSessionAction");
-    QFileDialog *panel = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (panel = w.window.findChild<QFileDialog *>("saveSessionDialog")); }));
-    panel->reject();
     ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().isEmpty(); }));
     EXPECT_EQ(w.window.windowTitle(), QStringLiteral("Listra"));
     EXPECT_TRUE(view.entryName()->text().isEmpty());

@@ -113,6 +113,15 @@ struct Window {
         QMetaObject::invokeMethod(dialog, "accept");
         return true;
     }
+    // Cancels the save panel that is open.
+    bool cancelSaveDialog()
+    {
+        auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog"));
+        if (!dialog || !dialog->isVisible())
+            return false;
+        QMetaObject::invokeMethod(dialog, "reject");
+        return true;
+    }
 };
 
 } // namespace listra::test
