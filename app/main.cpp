@@ -3,15 +3,18 @@
 #include "app/mainwindow.h"
 #include "media/mediabackend.h"
 #include "platform/singleinstance.h"
+#include "platform/terminationsignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QSessionManager>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -80,6 +83,21 @@ int main(int argc, char *argv[])
     delegate.openFilesAfterStart(files);
     QObject::connect(&instance, &listra::SingleInstance::openRequested, &delegate,
                      &listra::AppDelegate::openFilesHandedOver);
+
+    // A kill, Ctrl+C or a closed terminal, and the desktop's logout, leave no time for
+    // questions: what is there is kept without asking.
+    listra::TerminationSignals termination;
+    if (!termination.watch())
+        std::fprintf(stderr, "listra: SIGTERM and SIGINT end Listra without saving: no pipe for them\n");
+    QObject::connect(&termination, &listra::TerminationSignals::received, &window, [&window] {
+        static bool ending = false;
+        if (std::exchange(ending, true))
+            return;
+        window.endWithoutAsking();
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.endWithoutAsking(); });
 
     QuitAfterFirstPaint quitAfterShow;
     if (qEnvironmentVariableIsSet("LISTRA_QUIT_AFTER_SHOW"))

@@ -215,6 +215,13 @@ void MainWindow::restoreLastSession()
     _session->restoreLastSession();
 }
 
+void MainWindow::endWithoutAsking()
+{
+    _noteEntry->keepTypedText();
+    _session->saveWithoutAsking();
+    QSettings().setValue(geometryKey, saveGeometry());
+}
+
 void MainWindow::updateWindowTitle()
 {
     if (const std::optional<QUrl> &url = _session->sessionURL())

@@ -72,6 +72,10 @@ public:
     void bringToFront();
     // The start-up restore of the last session, once the window is shown.
     void restoreLastSession();
+    // For an end that cannot wait for answers (a signal, the desktop's logout): keeps what
+    // the user typed, heard and added without asking anything (SessionController::
+    // saveWithoutAsking). The window stays; quitting is the caller's.
+    void endWithoutAsking();
     // Starts the desktop services that load libraries or take bus names: the game controllers,
     // the media controls and the sound server's latency. Runs once, half a second after the window first shows (or when
     // called before that).

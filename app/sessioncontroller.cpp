@@ -3,13 +3,16 @@
 #include "app/dialogfolders.h"
 #include "app/listeningcontrol.h"
 #include "app/prompter.h"
+#include "model/applocations.h"
 #include "model/appstate.h"
 #include "model/preferences.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
+#include <cstdio>
 
 namespace listra {
 
@@ -218,6 +221,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
         const QString path = _sessionURL->toLocalFile();
         DialogFolders::rememberSession(path);
         emit sessionFileUsed(path);
+        discardRecovery();
         continuation();
     });
 }
@@ -262,6 +266,7 @@ void SessionController::clearSession()
     setPlaylist(std::make_shared<Playlist>(std::move(*_playlist)));
     _listening->refreshRows();
     _playlist->setDirty(false);
+    discardRecovery();
 }
 
 void SessionController::showSessionOf(const Playlist &playlist)
@@ -313,6 +318,8 @@ bool SessionController::loadSession(const QUrl &url, LoadFailure report)
 
 void SessionController::restoreLastSession()
 {
+    if (restoreRecovery())
+        return;
     const std::optional<AppState> state = readAppState();
     if (!state)
         return;
@@ -334,6 +341,55 @@ void SessionController::openSessionFile(const QUrl &url, std::function<void()> t
         if (then)
             then();
     });
+}
+
+// The recovery file ----------------------------------------------------------------------------
+
+bool SessionController::writeRecovery()
+{
+    const QString path = _recoveryPath.value_or(freeRecoveryFilePath());
+    _playlist->setCurrentTime(_listening->position());
+    const Status saved = _playlist->save(path);
+    // Kept, not saved: the user has not chosen where it belongs yet.
+    _playlist->markChanged();
+    if (!saved) {
+        std::fprintf(stderr, "listra: the unsaved session could not be kept in %s: %s\n", qPrintable(path),
+                     qPrintable(saved.errorMessage()));
+        return false;
+    }
+    _recoveryPath = path;
+    return true;
+}
+
+bool SessionController::restoreRecovery()
+{
+    const std::optional<QString> path = firstRecoveryFilePath();
+    if (!path)
+        return false;
+    Result<PlaylistPtr> loaded = Playlist::load(*path);
+    if (!loaded) {
+        // Left where it is: it may still be of use to someone who reads it another way.
+        _prompter->showStatus(tr("The session kept when Listra last ended could not be opened (%1): %2")
+                                  .arg(*path, loaded.errorMessage()));
+        return false;
+    }
+    _recoveryPath = *path;
+    _listening->selectEntry(-1);
+    setPlaylist(std::move(loaded).value());
+    setSessionURL(std::nullopt);
+    showSessionOf(*_playlist);
+    _playlist->markChanged();
+    saveState();
+    _prompter->showStatus(tr("Listra ended last time before this session was saved; here it is again, untitled."));
+    return true;
+}
+
+void SessionController::discardRecovery()
+{
+    if (!_recoveryPath)
+        return;
+    QFile::remove(*_recoveryPath);
+    _recoveryPath.reset();
 }
 
 // Menu commands --------------------------------------------------------------------------------
@@ -387,6 +443,7 @@ void SessionController::prepareToQuit(std::function<void()> quit, std::function<
         // Nothing to save in the session, but the listening since the last state write would
         // be lost: the state file carries it to the next start.
         saveState();
+        discardRecovery();
         quit();
         return;
     }
@@ -394,6 +451,7 @@ void SessionController::prepareToQuit(std::function<void()> quit, std::function<
     _listening->forgetPreviousEntry();
     const auto quitting = [this, quit] {
         _playlist->setDirty(false);
+        discardRecovery();
         quit();
     };
     saveSessionThen(
@@ -421,6 +479,7 @@ void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, 
             });
         break;
     case Prompter::QuitChoice::Discard:
+        discardRecovery();
         quit();
         break;
     case Prompter::QuitChoice::Cancel:
@@ -428,6 +487,30 @@ void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, 
             stay();
         break;
     }
+}
+
+void SessionController::saveWithoutAsking()
+{
+    _listening->pause();
+    if (!_playlist->isDirty()) {
+        saveState();
+        return;
+    }
+    _listening->finishCurrentListening();
+    _listening->forgetPreviousEntry();
+    saveState();
+    if (_sessionURL && !sessionFileChangedOnDisk()) {
+        _playlist->setCurrentTime(_listening->position());
+        if (writeSession(*_sessionURL, Report::StatusBar)) {
+            discardRecovery();
+            return;
+        }
+    }
+    // Nobody can say where it goes, or its own file must not or cannot be written: kept
+    // beside the state file for the next start.
+    if (!_sessionURL && _playlist->items().isEmpty())
+        return;
+    writeRecovery();
 }
 
 } // namespace listra

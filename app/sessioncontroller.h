@@ -65,6 +65,8 @@ public:
 
     void clearSession();
     bool loadSession(const QUrl &url, LoadFailure report = LoadFailure::Dialog);
+    // At start: the session kept at an end without questions, when there is one (opened
+    // untitled, with a line in the status bar), else the last session of the state file.
     void restoreLastSession();
     // Opens the session file the user chose (after saving the open one); `then` runs once it
     // is open, not when the user kept the open session.
@@ -79,6 +81,11 @@ public:
     // Quitting: settles and saves what must be saved, then runs `quit`; `stay` runs instead
     // when the user chose not to quit after all.
     void prepareToQuit(std::function<void()> quit, std::function<void()> stay = {});
+    // Quitting when nobody can be asked (a signal, the desktop's logout): the listening is
+    // finished and logged, a named session and the state file are written; an untitled session
+    // with changes, or one whose file cannot or must not be written now, goes to a recovery
+    // file that the next start opens.
+    void saveWithoutAsking();
 
 signals:
     // A session file was opened or saved under this path (for the recent-sessions menu).
@@ -101,6 +108,9 @@ private:
     [[nodiscard]] bool sessionFileChangedOnDisk() const;
     void rememberSessionFile();
     void reportLater(const QString &path, const QString &message);
+    bool writeRecovery();
+    bool restoreRecovery();
+    void discardRecovery();
     void showSessionOf(const Playlist &playlist);
     void setPlaylist(PlaylistPtr playlist);
     void setSessionURL(std::optional<QUrl> url);
@@ -114,6 +124,8 @@ private:
     // Files whose failed writes without asking were told about; told again only after they
     // were written once more.
     QSet<QString> _failuresTold;
+    // The recovery file this run opened or wrote.
+    std::optional<QString> _recoveryPath;
     QTimer *_sessionWrite = nullptr;
     ListeningControl *_listening = nullptr;
     Prompter *_prompter = nullptr;

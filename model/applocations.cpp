@@ -22,18 +22,52 @@ QString inFolder(const QString &folder, const QString &name)
     return folder + u'/' + name;
 }
 
+QString dataFolder()
+{
+    return baseDirectory("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/org.listra.Listra");
+}
+
+// Enough for every run that can have ended so before a start opened their files.
+constexpr int recoveryFileNames = 100;
+
+QString recoveryFileName(int number)
+{
+    return number == 1 ? QStringLiteral("recovery.listra") : QStringLiteral("recovery-%1.listra").arg(number);
+}
+
 } // namespace
 
 QString stateFilePath()
 {
-    return inFolder(baseDirectory("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/org.listra.Listra"),
-                    QStringLiteral("state.plist"));
+    return inFolder(dataFolder(), QStringLiteral("state.plist"));
 }
 
 QString logFilePath()
 {
     return inFolder(baseDirectory("XDG_STATE_HOME", QStringLiteral(".local/state")),
                     QStringLiteral("org.listra.listra.log.txt"));
+}
+
+QString freeRecoveryFilePath()
+{
+    const QString folder = dataFolder();
+    for (int number = 1; number < recoveryFileNames; ++number) {
+        const QString path = inFolder(folder, recoveryFileName(number));
+        if (!QFileInfo::exists(path))
+            return path;
+    }
+    return inFolder(folder, recoveryFileName(recoveryFileNames));
+}
+
+std::optional<QString> firstRecoveryFilePath()
+{
+    const QString folder = dataFolder();
+    for (int number = 1; number <= recoveryFileNames; ++number) {
+        const QString path = folder + u'/' + recoveryFileName(number);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return std::nullopt;
 }
 
 } // namespace listra

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace listra {
 
 // Where the application keeps its own files (XDG base directories). Each function creates the
@@ -11,5 +13,12 @@ namespace listra {
 [[nodiscard]] QString stateFilePath();
 // $XDG_STATE_HOME/org.listra.listra.log.txt (default ~/.local/state/...).
 [[nodiscard]] QString logFilePath();
+
+// Sessions kept when the program ended without being able to ask about them (a signal, the
+// desktop's logout), beside the state file: "recovery.listra", then "recovery-2.listra", … while
+// the names before them are taken by other runs that ended so.
+[[nodiscard]] QString freeRecoveryFilePath();
+// The first of those that is there; none when there is none.
+[[nodiscard]] std::optional<QString> firstRecoveryFilePath();
 
 } // namespace listra

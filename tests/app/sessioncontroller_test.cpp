@@ -1,11 +1,12 @@
-// The open session and its files in the real window: the questions before it is replaced, and
-// what is written without asking.
+// The open session and its files in the real window: the questions before it is replaced, what
+// is written without asking, and what is kept when the program ends without questions.
 
 #include "app/listeningcoordinator.h"
 #include "app/mainwindow.h"
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
 #include "app/sessioncontroller.h"
+#include "model/applocations.h"
 #include "model/appstate.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
@@ -42,6 +43,8 @@ protected:
     void SetUp() override
     {
         QFile::remove(stateFileLocation());
+        while (const std::optional<QString> kept = firstRecoveryFilePath())
+            QFile::remove(*kept);
         QSettings().clear();
         QApplication::setQuitOnLastWindowClosed(false);
     }
@@ -186,6 +189,13 @@ TEST_F(SessionControllerTest, WritesNobodyAskedForLeaveASessionFileAnotherProgra
     EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("another program")))
         << w.window.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(w.playlist().isDirty());
+
+    // The end without questions keeps the session elsewhere instead.
+    w.window.endWithoutAsking();
+    EXPECT_EQ(entriesIn(session), 1);
+    const std::optional<QString> kept = firstRecoveryFilePath();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(entriesIn(*kept), 3);
 }
 
 TEST_F(SessionControllerTest, AFailedSaveAfterAFileEndsIsToldOnceFromTheEventLoop)
@@ -212,6 +222,29 @@ TEST_F(SessionControllerTest, AFailedSaveAfterAFileEndsIsToldOnceFromTheEventLoo
     QTest::qWait(50);
     EXPECT_EQ(w.prompter.told().size(), 1);
     QFile::remove(folder);
+}
+
+TEST_F(SessionControllerTest, AnUntitledSessionKeptAtAnEndWithoutQuestionsComesBackAtTheNextStart)
+{
+    {
+        Window w;
+        addLessons(w);
+        w.select({1});
+        w.window.endWithoutAsking();
+        ASSERT_TRUE(firstRecoveryFilePath());
+    }
+    Window w;
+    EXPECT_EQ(w.playlist().items().size(), 3);
+    EXPECT_FALSE(w.session().sessionURL());
+    EXPECT_TRUE(w.playlist().isDirty());
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("untitled")))
+        << w.window.statusBar()->currentMessage().toStdString();
+    // Kept until the user decides: Don't Save at quit lets it go.
+    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+    w.window.close();
+    ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
+    EXPECT_FALSE(firstRecoveryFilePath());
 }
 
 } // namespace
