@@ -35,29 +35,10 @@ using listra::test::Window;
 
 namespace {
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public test::WindowTest {
 protected:
-    static inline QTemporaryDir *media = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        media = new QTemporaryDir;
-        QDir(media->path()).mkpath("lessons");
-        test::makeTone(media->filePath("lessons/Lesson 1.mp3"), 40.0);
-        test::makeTone(media->filePath("lessons/Lesson 2.mp3"), 2.0);
-    }
-    static void TearDownTestSuite() { delete media; }
-    void SetUp() override
-    {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    static void addLessons(Window &w)
-    {
-        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("lessons"))});
-        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 2 && w.playlist().currentEntry(); }));
-    }
+    static void SetUpTestSuite() { makeMedia({{"lessons/Lesson 1.mp3", 40.0}, {"lessons/Lesson 2.mp3", 2.0}}); }
+    static void addLessons(Window &w) { addFolder(w, "lessons", 2); }
 };
 
 // Seeked as another program on the bus hears it.

@@ -51,36 +51,19 @@ using listra::test::Window;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::WindowTest {
 protected:
-    static inline QTemporaryDir *media = nullptr;
-
     static void SetUpTestSuite()
     {
-        media = new QTemporaryDir;
-        QDir(media->path()).mkpath("lessons/part2");
-        test::makeTone(media->filePath("lessons/Lesson 1.mp3"), 6.0);
-        test::makeTone(media->filePath("lessons/Lesson 2.mp3"), 1.5);
-        test::makeTone(media->filePath("lessons/part2/Lesson 3.mp3"), 1.5);
-        test::makeTone(media->filePath("lessons/part2/Lesson 4.mp3"), 1.5);
-        test::makeTone(media->filePath("lessons/part2/Lesson 5.mp3"), 1.5);
+        makeMedia({{"lessons/Lesson 1.mp3", 6.0},
+                   {"lessons/Lesson 2.mp3", 1.5},
+                   {"lessons/part2/Lesson 3.mp3", 1.5},
+                   {"lessons/part2/Lesson 4.mp3", 1.5},
+                   {"lessons/part2/Lesson 5.mp3", 1.5}});
         QFile(media->filePath("lessons/.hidden.mp3")).open(QIODevice::WriteOnly);
     }
-    static void TearDownTestSuite() { delete media; }
-
-    void SetUp() override
-    {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
     static QString lessons() { return media->filePath("lessons"); }
-    static void addLessons(Window &w)
-    {
-        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(lessons())});
-        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 5 && w.playlist().currentEntry(); }));
-    }
+    static void addLessons(Window &w) { addFolder(w, "lessons", 5); }
 };
 
 TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)

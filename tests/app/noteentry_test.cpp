@@ -21,23 +21,13 @@ using listra::test::Window;
 
 namespace {
 
-class NoteEntryTest : public ::testing::Test {
+class NoteEntryTest : public test::WindowTest {
 protected:
-    static inline QTemporaryDir *media = nullptr;
-
-    static void SetUpTestSuite()
-    {
-        media = new QTemporaryDir;
-        test::makeTone(media->filePath("Lecture.mp3"), 8.0);
-    }
-    static void TearDownTestSuite() { delete media; }
-
+    static void SetUpTestSuite() { makeMedia({{"Lecture.mp3", 8.0}}); }
     void SetUp() override
     {
-        QFile::remove(stateFileLocation());
+        WindowTest::SetUp();
         QFile::remove(media->filePath("Lecture.txt"));
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     // The lecture as the only entry, current, with the window holding the keys.

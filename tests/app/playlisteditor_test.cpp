@@ -20,34 +20,17 @@ using listra::test::Window;
 
 namespace {
 
-class PlaylistEditorTest : public ::testing::Test {
+class PlaylistEditorTest : public test::WindowTest {
 protected:
-    static inline QTemporaryDir *media = nullptr;
-
     static void SetUpTestSuite()
     {
-        media = new QTemporaryDir;
-        QDir(media->path()).mkpath("first");
+        makeMedia({{"first/Lesson 1.mp3", 1.0}, {"first/Lesson 2.mp3", 1.0}, {"first/Lesson 3.mp3", 1.0},
+                   {"first/Lesson 4.mp3", 1.0}});
         QDir(media->path()).mkpath("more");
-        for (const char *name : {"first/Lesson 1.mp3", "first/Lesson 2.mp3", "first/Lesson 3.mp3", "first/Lesson 4.mp3"})
-            test::makeTone(media->filePath(name), 1.0);
         for (int i = 1; i <= 12; ++i)
             test::makeTone(media->filePath(QStringLiteral("more/Extra %1.mp3").arg(i, 2, 10, QLatin1Char('0'))), 0.5);
     }
-    static void TearDownTestSuite() { delete media; }
-
-    void SetUp() override
-    {
-        QFile::remove(stateFileLocation());
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    static void addFirst(Window &w)
-    {
-        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("first"))});
-        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 4 && w.playlist().currentEntry(); }));
-    }
+    static void addFirst(Window &w) { addFolder(w, "first", 4); }
     static QStringList titles(Window &w)
     {
         QStringList list;

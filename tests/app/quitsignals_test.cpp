@@ -22,16 +22,11 @@ const QString cli = QStringLiteral(LISTRA_BINARY_DIR "/cli/listra-cli");
 
 QProcessEnvironment environmentIn(const QTemporaryDir &home)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath("data"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath("state"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config"));
+    QProcessEnvironment env = test::programEnvironmentIn(home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-    // Alone: no window of another test takes the files over the bus, and the desktop is left as
-    // it is.
+    // Alone: no window of another test takes the files over the bus.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/listra-test/bus"));
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/listra-test/native"));
     return env;
 }
 

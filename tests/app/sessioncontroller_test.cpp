@@ -27,33 +27,13 @@ using listra::test::Window;
 
 namespace {
 
-class SessionControllerTest : public ::testing::Test {
+class SessionControllerTest : public test::WindowTest {
 protected:
-    static inline QTemporaryDir *media = nullptr;
-
     static void SetUpTestSuite()
     {
-        media = new QTemporaryDir;
-        QDir(media->path()).mkpath("lessons");
-        for (const char *name : {"lessons/Lesson 1.mp3", "lessons/Lesson 2.mp3", "lessons/Lesson 3.mp3"})
-            test::makeTone(media->filePath(name), 1.0);
+        makeMedia({{"lessons/Lesson 1.mp3", 1.0}, {"lessons/Lesson 2.mp3", 1.0}, {"lessons/Lesson 3.mp3", 1.0}});
     }
-    static void TearDownTestSuite() { delete media; }
-
-    void SetUp() override
-    {
-        QFile::remove(stateFileLocation());
-        while (const std::optional<QString> kept = firstRecoveryFilePath())
-            QFile::remove(*kept);
-        QSettings().clear();
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    static void addLessons(Window &w)
-    {
-        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("lessons"))});
-        ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 3 && w.playlist().currentEntry(); }));
-    }
+    static void addLessons(Window &w) { addFolder(w, "lessons", 3); }
     // A session file of the three lessons.
     static QString sessionOfLessons(const QString &name)
     {

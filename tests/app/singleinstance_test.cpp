@@ -17,18 +17,6 @@ namespace {
 
 const QString program = QStringLiteral(LISTRA_BINARY_DIR "/app/listra");
 
-QProcessEnvironment environmentIn(const QTemporaryDir &home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath("data"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath("state"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config"));
-    // Nothing of the desktop is changed by these windows.
-    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/listra-test/native"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("none"));
-    return env;
-}
-
 // The title the media controls of that process show.
 QString titleShownBy(qint64 pid)
 {
@@ -54,7 +42,7 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
     ASSERT_TRUE(!test::makeTone(home.filePath("Lesson.ogg"), 2.0).isEmpty());
 
     QProcess first;
-    first.setProcessEnvironment(environmentIn(home));
+    first.setProcessEnvironment(test::programEnvironmentIn(home.path()));
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(program, {});
     ASSERT_TRUE(first.waitForStarted());
@@ -63,7 +51,7 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
 
     // Given as a user types it, relative to the folder the later start runs in.
     QProcess second;
-    second.setProcessEnvironment(environmentIn(home));
+    second.setProcessEnvironment(test::programEnvironmentIn(home.path()));
     second.setWorkingDirectory(home.path());
     second.start(program, {QStringLiteral("Lesson.ogg")});
     ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
@@ -73,7 +61,7 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
 
     // Without a session bus there is nobody to hand over to: it runs alone.
     QProcess alone;
-    QProcessEnvironment env = environmentIn(home);
+    QProcessEnvironment env = test::programEnvironmentIn(home.path());
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/listra-test/bus"));
     env.insert(QStringLiteral("LISTRA_QUIT_AFTER_SHOW"), QStringLiteral("1"));
     alone.setProcessEnvironment(env);

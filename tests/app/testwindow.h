@@ -7,14 +7,18 @@
 #include "app/listeningcoordinator.h"
 #include "app/mainviewcontroller.h"
 #include "app/mainwindow.h"
+#include "app/playlisteditor.h"
 #include "app/playlisttableview.h"
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
+#include "model/applocations.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +28,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
 
 namespace listra::test {
 
@@ -41,11 +48,13 @@ inline const bool homeIsPrivate = [] {
     return true;
 }();
 
-// What a window test starts from: no state file, no settings, and a test program that a window
-// closing does not end.
+// What a window test starts from: no state file, no session kept from an earlier end, no
+// settings, and a test program that a window closing does not end.
 inline void startWithoutStateOrSettings()
 {
     QFile::remove(stateFileLocation());
+    while (const std::optional<QString> kept = firstRecoveryFilePath())
+        QFile::remove(*kept);
     QSettings().clear();
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -121,6 +130,37 @@ struct Window {
             return false;
         QMetaObject::invokeMethod(dialog, "reject");
         return true;
+    }
+};
+
+// What the tests of the whole window start from: a folder of audio files made once per suite
+// (makeMedia in the suite's SetUpTestSuite), and for every test the clean slate above.
+class WindowTest : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *media = nullptr;
+
+    // Tones of the given lengths in seconds, at paths below the media folder.
+    static void makeMedia(std::initializer_list<std::pair<const char *, double>> tones)
+    {
+        media = new QTemporaryDir;
+        for (const auto &[path, seconds] : tones) {
+            const QString file = media->filePath(QString::fromUtf8(path));
+            QDir().mkpath(QFileInfo(file).absolutePath());
+            makeTone(file, seconds);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete media;
+        media = nullptr;
+    }
+    void SetUp() override { startWithoutStateOrSettings(); }
+
+    // Adds a folder below the media folder and waits for its `count` entries, the first current.
+    static void addFolder(Window &w, const char *folder, qsizetype count)
+    {
+        w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath(QString::fromUtf8(folder)))});
+        ASSERT_TRUE(waitUntil([&] { return w.playlist().items().size() == count && w.playlist().currentEntry(); }));
     }
 };
 

@@ -79,6 +79,17 @@ QString writeWav(const QString &path, const std::vector<float> &samples, int sam
     return QFileInfo(path).absoluteFilePath();
 }
 
+QProcessEnvironment programEnvironmentIn(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/listra-test/native"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("none"));
+    return env;
+}
+
 ProgramRun runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
 {
     QProcess process;

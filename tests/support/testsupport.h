@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ QString makeTone(const QString &path, double seconds, int sampleRate = 44100, in
 // Writes samples (-1 … 1, channels interleaved) as a 16-bit PCM WAV file; answers the path, or an
 // empty text when it could not be written. For sounds ffmpeg's sources do not make.
 QString writeWav(const QString &path, const std::vector<float> &samples, int sampleRate = 44100, int channels = 1);
+
+// The environment for the real program run by a test: its XDG folders below `home`, and the
+// desktop around it (the sound server, the desktop's name) out of its reach.
+QProcessEnvironment programEnvironmentIn(const QString &home);
 
 // What a program run by a test printed and how it ended.
 struct ProgramRun {
