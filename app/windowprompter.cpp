@@ -63,61 +63,61 @@ void WindowPrompter::showStatus(const QString &message)
     bar->setToolTip(shown == message ? QString() : message);
 }
 
-Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, const QString &reason)
+namespace {
+
+struct Button {
+    QString text;
+    QMessageBox::ButtonRole role;
+};
+
+// A window-modal warning; the first button is the default, the last one is Cancel (also for
+// Escape or a closed box). The index of the button chosen.
+int ask(QWidget &parent, const QString &text, const QString &informative, std::initializer_list<Button> buttons)
 {
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"),
-                    QObject::tr("The session “%1” could not be saved.").arg(path), QMessageBox::NoButton, &_window);
-    box.setInformativeText(reason);
-    QPushButton *saveAs = box.addButton(QObject::tr("Save As…"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QObject::tr("Quit Without Saving"), QMessageBox::DestructiveRole);
-    box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(saveAs);
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"), text, QMessageBox::NoButton, &parent);
+    box.setInformativeText(informative);
+    QList<QAbstractButton *> added;
+    for (const Button &button : buttons)
+        added.append(box.addButton(button.text, button.role));
+    box.setDefaultButton(qobject_cast<QPushButton *>(added.constFirst()));
+    box.setEscapeButton(added.constLast());
     box.setWindowModality(Qt::WindowModal);
     box.exec();
-    if (box.clickedButton() == saveAs)
-        return QuitChoice::SaveAs;
-    if (box.clickedButton() == discard)
-        return QuitChoice::Discard;
-    return QuitChoice::Cancel;
+    const qsizetype chosen = added.indexOf(box.clickedButton());
+    return int(chosen >= 0 ? chosen : added.size() - 1);
+}
+
+} // namespace
+
+Prompter::QuitChoice WindowPrompter::askAfterFailedSave(const QString &path, const QString &reason)
+{
+    constexpr QuitChoice choices[] = {QuitChoice::SaveAs, QuitChoice::Discard, QuitChoice::Cancel};
+    return choices[ask(_window, QObject::tr("The session “%1” could not be saved.").arg(path), reason,
+                       {{QObject::tr("Save As…"), QMessageBox::AcceptRole},
+                        {QObject::tr("Quit Without Saving"), QMessageBox::DestructiveRole},
+                        {QObject::tr("Cancel"), QMessageBox::RejectRole}})];
 }
 
 Prompter::SaveChoice WindowPrompter::askToSaveChanges()
 {
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"), QObject::tr("Save the changes to this session?"),
-                    QMessageBox::NoButton, &_window);
-    box.setInformativeText(QObject::tr("The files added and what was heard are lost if you don't save them."));
-    QPushButton *save = box.addButton(QObject::tr("Save…"), QMessageBox::AcceptRole);
-    QPushButton *dontSave = box.addButton(QObject::tr("Don't Save"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(save);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
-    if (box.clickedButton() == save)
-        return SaveChoice::Save;
-    if (box.clickedButton() == dontSave)
-        return SaveChoice::DontSave;
-    return SaveChoice::Cancel;
+    constexpr SaveChoice choices[] = {SaveChoice::Save, SaveChoice::DontSave, SaveChoice::Cancel};
+    return choices[ask(_window, QObject::tr("Save the changes to this session?"),
+                       QObject::tr("The files added and what was heard are lost if you don't save them."),
+                       {{QObject::tr("Save…"), QMessageBox::AcceptRole},
+                        {QObject::tr("Don't Save"), QMessageBox::DestructiveRole},
+                        {QObject::tr("Cancel"), QMessageBox::RejectRole}})];
 }
 
 Prompter::ChangedFileChoice WindowPrompter::askAboutChangedFile(const QString &path)
 {
-    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"),
-                    QObject::tr("The session “%1” was changed by another program since Listra opened it.").arg(path),
-                    QMessageBox::NoButton, &_window);
-    box.setInformativeText(QObject::tr("Saving here replaces what the other program wrote."));
-    QPushButton *anyway = box.addButton(QObject::tr("Save Anyway"), QMessageBox::DestructiveRole);
-    QPushButton *saveAs = box.addButton(QObject::tr("Save As…"), QMessageBox::AcceptRole);
-    QPushButton *cancel = box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(saveAs);
-    box.setEscapeButton(cancel);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
-    if (box.clickedButton() == anyway)
-        return ChangedFileChoice::SaveAnyway;
-    if (box.clickedButton() == saveAs)
-        return ChangedFileChoice::SaveAs;
-    return ChangedFileChoice::Cancel;
+    constexpr ChangedFileChoice choices[] = {ChangedFileChoice::SaveAs, ChangedFileChoice::SaveAnyway,
+                                             ChangedFileChoice::Cancel};
+    return choices[ask(_window,
+                       QObject::tr("The session “%1” was changed by another program since Listra opened it.").arg(path),
+                       QObject::tr("Saving here replaces what the other program wrote."),
+                       {{QObject::tr("Save As…"), QMessageBox::AcceptRole},
+                        {QObject::tr("Save Anyway"), QMessageBox::DestructiveRole},
+                        {QObject::tr("Cancel"), QMessageBox::RejectRole}})];
 }
 
 void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen)
