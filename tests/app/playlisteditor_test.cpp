@@ -25,7 +25,7 @@ protected:
     static void SetUpTestSuite()
     {
         makeMedia({{"first/Lesson 1.mp3", 1.0}, {"first/Lesson 2.mp3", 1.0}, {"first/Lesson 3.mp3", 1.0},
-                   {"first/Lesson 4.mp3", 1.0}});
+                   {"first/Lesson 4.mp3", 1.0}, {"later/Lesson 7.mp3", 0.5}});
         QDir(media->path()).mkpath("more");
         for (int i = 1; i <= 12; ++i)
             test::makeTone(media->filePath(QStringLiteral("more/Extra %1.mp3").arg(i, 2, 10, QLatin1Char('0'))), 0.5);
@@ -80,13 +80,19 @@ TEST_F(PlaylistEditorTest, FilesAddedWhileRowsAreSelectedArriveAsRowsAndKeepTheS
     struct Case {
         const char *added; // below the media folder
         int before;        // row to add in front of; -1 at the end
+        const char *filter;
         QStringList order;
     } cases[] = {
-        {"more", -1, {}},
+        {"more", -1, "", {}},
         // Already in the session: the entry moves in front of the first row.
-        {"first/Lesson 4.mp3", 0, {"Lesson 4", "Lesson 1", "Lesson 2", "Lesson 3"}},
+        {"first/Lesson 4.mp3", 0, "", {"Lesson 4", "Lesson 1", "Lesson 2", "Lesson 3"}},
+        // While the list is filtered, the rows are those the filter lets through.
+        {"later", -1, "Lesson", {}},
     };
     for (const Case &c : cases) {
+        w.playlist().setFilterText(QString::fromLatin1(c.filter));
+        w.window.table().refreshTable();
+        const int resetsBefore = resets;
         w.select({1, 2});
         const QStringList chosen = selectedTitles();
         const PlaylistEntryPtr current = w.playlist().currentEntry();
@@ -97,13 +103,15 @@ TEST_F(PlaylistEditorTest, FilesAddedWhileRowsAreSelectedArriveAsRowsAndKeepTheS
         ASSERT_TRUE(test::waitUntil([&] { return done; })) << c.added;
         EXPECT_EQ(selectedTitles(), chosen) << c.added;
         EXPECT_EQ(w.playlist().currentEntry(), current) << c.added;
-        EXPECT_EQ(w.view().tableView()->verticalHeader()->count(), w.playlist().items().size()) << c.added;
+        EXPECT_EQ(w.view().tableView()->verticalHeader()->count(), w.playlist().filteredItems().size()) << c.added;
+        if (!*c.filter) {
+            EXPECT_EQ(resets, resetsBefore) << c.added << ": rows arrive one by one, not by a reload";
+        }
         if (!c.order.isEmpty()) {
             EXPECT_EQ(titles(w).mid(0, c.order.size()), c.order);
         }
     }
-    EXPECT_EQ(w.playlist().items().size(), 16);
-    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(w.playlist().items().size(), 17);
 }
 
 } // namespace
