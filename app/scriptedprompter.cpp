@@ -4,6 +4,11 @@
 
 namespace listra {
 
+namespace {
+// How a question after a failed save is kept among the messages.
+const QString askedPrefix = QStringLiteral("ask: ");
+} // namespace
+
 void ScriptedPrompter::asking()
 {
     ++_questionsAsked;
@@ -22,15 +27,23 @@ bool ScriptedPrompter::confirm(const QString &message, const QString &, const QS
 void ScriptedPrompter::tell(const QString &message)
 {
     _spoken.append(message);
-    _told.append(message);
     QTextStream(stderr) << message << Qt::endl;
     showStatus(message);
+}
+
+QStringList ScriptedPrompter::told() const
+{
+    QStringList messages;
+    for (const QString &said : _spoken)
+        if (!said.startsWith(askedPrefix))
+            messages.append(said);
+    return messages;
 }
 
 Prompter::QuitChoice ScriptedPrompter::askAfterFailedSave(const QString &path, const QString &reason)
 {
     asking();
-    _spoken.append(QStringLiteral("ask: %1: %2").arg(path, reason));
+    _spoken.append(askedPrefix + QStringLiteral("%1: %2").arg(path, reason));
     return _quitChoice;
 }
 

@@ -21,8 +21,8 @@ public:
     [[nodiscard]] const QStringList &spoken() const { return _spoken; }
     void setSaveChoice(SaveChoice choice) { _saveChoice = choice; }
     void setChangedFileChoice(ChangedFileChoice choice) { _changedFileChoice = choice; }
-    // What tell() was given, oldest first.
-    [[nodiscard]] const QStringList &told() const { return _told; }
+    // What tell() was given, oldest first: what was spoken but the questions.
+    [[nodiscard]] QStringList told() const;
     // How many questions were asked.
     [[nodiscard]] int questionsAsked() const { return _questionsAsked; }
     // Runs inside every question before it is answered, as whatever the event loop of a real
@@ -49,7 +49,6 @@ private:
     QStringList _spoken;
     SaveChoice _saveChoice = SaveChoice::Save;
     ChangedFileChoice _changedFileChoice = ChangedFileChoice::Cancel;
-    QStringList _told;
     int _questionsAsked = 0;
 };
 
