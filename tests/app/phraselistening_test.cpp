@@ -137,8 +137,9 @@ TEST_F(PhraseListeningTest, AJumpOutsideTheLoopAPauseOrAnotherEntryEndsIt)
         w->run(c.command);
         EXPECT_EQ(listening().loop().isOn(), c.stillOn);
         EXPECT_EQ(loopAction()->isChecked(), c.stillOn);
-        if (!c.stillOn)
+        if (!c.stillOn) {
             EXPECT_EQ(w->window.statusBar()->currentMessage(), QStringLiteral("Loop off"));
+        }
         if (listening().loop().isOn())
             w->run("loopAction");
         EXPECT_FALSE(listening().loop().isOn());
