@@ -33,23 +33,20 @@ QIcon TintedButton::templateIcon(const QIcon &source, const QPalette &palette, c
     const QColor normal = palette.color(palette.currentColorGroup() == QPalette::Disabled ? QPalette::Active
                                                                                         : palette.currentColorGroup(),
                                         QPalette::ButtonText);
-    const struct {
-        QIcon::Mode mode;
-        QColor colour;
-    } modes[] = {
-        {QIcon::Normal, normal},
-        {QIcon::Active, normal},
-        {QIcon::Disabled, palette.color(QPalette::Disabled, QPalette::ButtonText)},
-        {QIcon::Selected, palette.color(QPalette::Active, QPalette::HighlightedText)},
-    };
+    const QColor disabled = palette.color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor selected = palette.color(QPalette::Active, QPalette::HighlightedText);
+    // The artwork has one shape for checked and unchecked alike: the Off pixmaps serve the On
+    // state too (a pixmap icon falls back to the other state), so the shape is rendered once;
+    // every transport button renders its icon here at start-up.
+    // The shape always comes from the normal artwork: a style's own disabled rendering
+    // would already have changed its coverage.
+    const QPixmap shape = source.pixmap(size, devicePixelRatio, QIcon::Normal, QIcon::Off);
+    const QPixmap inNormal = tinted(shape, normal);
     QIcon result;
-    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
-        // The shape always comes from the normal artwork: a style's own disabled rendering
-        // would already have changed its coverage.
-        const QPixmap shape = source.pixmap(size, devicePixelRatio, QIcon::Normal, state);
-        for (const auto &m : modes)
-            result.addPixmap(tinted(shape, m.colour), m.mode, state);
-    }
+    result.addPixmap(inNormal, QIcon::Normal, QIcon::Off);
+    result.addPixmap(inNormal, QIcon::Active, QIcon::Off);
+    result.addPixmap(tinted(shape, disabled), QIcon::Disabled, QIcon::Off);
+    result.addPixmap(selected == normal ? inNormal : tinted(shape, selected), QIcon::Selected, QIcon::Off);
     return result;
 }
 

@@ -14,7 +14,8 @@ class TintedButton final : public QToolButton {
 public:
     explicit TintedButton(QWidget *parent = nullptr);
 
-    // The icon as painted: every mode and state of the source recoloured from the palette.
+    // The icon as painted: the source's artwork recoloured from the palette for every mode, the
+    // same for both states.
     // Null when the source is null.
     [[nodiscard]] static QIcon templateIcon(const QIcon &source, const QPalette &palette, const QSize &size,
                                             qreal devicePixelRatio = 1.0);
