@@ -27,6 +27,7 @@ namespace listra {
 namespace {
 
 constexpr int tickMilliseconds = 100;
+constexpr int phraseSearchDelayMilliseconds = 300;
 // While sound runs, the state file (and with it the current listening) is written this often.
 constexpr int checkpointTicks = 300;
 
@@ -39,6 +40,15 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
     _ticker.setTimerType(Qt::PreciseTimer);
     connect(&_ticker, &QTimer::timeout, this, &ListeningCoordinator::updateElapsedTime);
     _ticker.start();
+
+    // Long enough for a walk through the list with the arrow keys, or a start-up that restores
+    // a session, not to decode every file it passes while its waveform is being read.
+    _phraseSearchDelay.setSingleShot(true);
+    _phraseSearchDelay.setInterval(phraseSearchDelayMilliseconds);
+    connect(&_phraseSearchDelay, &QTimer::timeout, this, [this] {
+        if (const PlaylistEntryPtr loaded = _player.entry())
+            _phrases.request(loaded->url().toLocalFile(), readingModeForDuration(_player.duration()));
+    });
 
     _player.setDelegate(this);
     _player.setLogger(&_logger);
@@ -239,8 +249,12 @@ void ListeningCoordinator::unloadEntry()
 void ListeningCoordinator::entryLoaded()
 {
     _phrasesAwaited = false;
-    if (const PlaylistEntryPtr loaded = _player.entry())
-        _phrases.request(loaded->url().toLocalFile(), readingModeForDuration(_player.duration()));
+    const PlaylistEntryPtr loaded = _player.entry();
+    _phrases.cancelSearchOtherThan(loaded ? loaded->url().toLocalFile() : QString());
+    if (loaded && !phrases())
+        _phraseSearchDelay.start();
+    else
+        _phraseSearchDelay.stop();
     _display->showPhrases(phrases(), _player.duration());
 }
 

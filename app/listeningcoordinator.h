@@ -134,6 +134,8 @@ private:
     bool _phrasesAwaited = false;
     std::shared_ptr<Scrubber> _scrubber;
     QTimer _ticker;
+    // Finding a file's phrases decodes all of it: it waits until the user stays on the file.
+    QTimer _phraseSearchDelay;
     Logger _logger;
     std::optional<qsizetype> prevItem;
     float _volume = 0.5f;

@@ -27,6 +27,12 @@ void PhraseCache::cancelSearch()
     _searching.clear();
 }
 
+void PhraseCache::cancelSearchOtherThan(const QString &audioPath)
+{
+    if (_searching != audioPath)
+        cancelSearch();
+}
+
 void PhraseCache::request(const QString &audioPath, ReadingMode mode)
 {
     if (_known.contains(audioPath) || (!_searching.isEmpty() && _searching == audioPath))

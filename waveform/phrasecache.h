@@ -29,6 +29,8 @@ public:
 
     // Starts finding the file's phrases unless they are known or being found already.
     void request(const QString &audioPath, ReadingMode mode);
+    // Cancels the search under way unless it is for this file (empty: any search).
+    void cancelSearchOtherThan(const QString &audioPath);
     // Null while they are not known. A file whose phrases could not be found has none.
     [[nodiscard]] const PhraseList *phrases(const QString &audioPath) const;
 
