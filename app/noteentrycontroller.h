@@ -37,7 +37,6 @@ public:
     void showNoteNear(const PlaylistEntryPtr &entry, double seconds);
     // The note near the position; the one held while a note is being edited.
     [[nodiscard]] const TextNotePtr &currentNote() const { return _editedNote ? _editedNote : _currentNote; }
-    [[nodiscard]] bool isEditing() const { return _editedNote != nullptr; }
 
     // The user confirmed the field: the text goes into the note being edited and its notes file
     // is written. Confirming the read-only folder text writes nothing.
