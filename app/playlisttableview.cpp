@@ -122,11 +122,11 @@ void PlaylistTableView::startDrag(Qt::DropActions)
         const QRect rect(0, rowViewportPosition(int(row)), viewport()->width(), rowHeight(int(row)));
         shown |= rect.intersected(viewport()->rect());
     }
-    QMimeData *data = model()->mimeData(indexes);
-    if (!data)
+    QMimeData *mime = model()->mimeData(indexes);
+    if (!mime)
         return;
     auto *drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(mime);
     if (!shown.isEmpty()) {
         drag->setPixmap(viewport()->grab(shown));
         drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - shown.topLeft());
@@ -150,9 +150,9 @@ Qt::DropAction PlaylistTableView::validate(const QDropEvent &event, DropPlace pl
 
 void PlaylistTableView::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QMimeData *data = event->mimeData();
-    const bool ours = isFromThisTable(*event) && data && data->hasFormat(PlaylistTableModel::rowsMimeType);
-    if (ours || (data && data->hasUrls()))
+    const QMimeData *mime = event->mimeData();
+    const bool ours = isFromThisTable(*event) && mime && mime->hasFormat(PlaylistTableModel::rowsMimeType);
+    if (ours || (mime && mime->hasUrls()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -263,7 +263,7 @@ void PlaylistTableView::resizeEvent(QResizeEvent *event)
         return;
     if (_widthBeforeResize <= 0) {
         for (int c = 0; c < header->count(); ++c)
-            header->resizeSection(c, std::max(minimumColumnWidth, int(std::lround(width * initialColumnShares[c]))));
+            header->resizeSection(c, std::max(minimumColumnWidth, int(std::lround(width * initialColumnShares[static_cast<std::size_t>(c)]))));
     } else {
         const double factor = double(width) / _widthBeforeResize;
         for (int c = 0; c < header->count(); ++c)

@@ -283,7 +283,7 @@ private:
     void rememberKey(QLatin1StringView name, Ref ref) const;
     static std::size_t keyMemoSlot(QLatin1StringView name)
     {
-        const quint64 mixed = (quint64(reinterpret_cast<quintptr>(name.data())) ^ quint64(name.size()))
+        const quint64 mixed = (reinterpret_cast<quintptr>(name.data()) ^ static_cast<quint64>(name.size()))
             * 0x9E3779B97F4A7C15ull;
         return std::size_t(mixed >> 58); // the top 6 bits: kKeyMemoSize slots
     }

@@ -296,7 +296,7 @@ QByteArray BinaryPlistWriter::finish(Ref root)
     QByteArray result;
     if (root < count && !_badRef) {
         const int refSize = bytesFor(count - 1);
-        const qsizetype objectBytes = _used - _containerRefs * qsizetype(sizeof(Ref) - refSize);
+        const qsizetype objectBytes = _used - _containerRefs * (qsizetype(sizeof(Ref)) - refSize);
         // Offsets are below 8 + objectBytes, so this width is enough (and usually exact).
         const int offsetSize = bytesFor(quint64(8 + objectBytes));
         const qsizetype total = 8 + objectBytes + qsizetype(count) * offsetSize + 32;

@@ -10,7 +10,7 @@ namespace listra {
 // time slider and the note being shown share one object (TextNotePtr).
 class TextNote final {
 public:
-    TextNote(double time, QString text) : time(time), text(std::move(text)) {}
+    TextNote(double atTime, QString withText) : time(atTime), text(std::move(withText)) {}
 
     // Reads one line of a notes file: the first "minutes:seconds" stamp anywhere in the line,
     // the text after it (without the blanks that follow the stamp). Null when the line holds

@@ -22,7 +22,7 @@ const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrac
 
 qlonglong microseconds(double seconds)
 {
-    return std::isfinite(seconds) ? qlonglong(std::llround(seconds * 1e6)) : 0;
+    return std::isfinite(seconds) ? std::llround(seconds * 1e6) : 0;
 }
 
 QVariantMap metadataOf(const MprisState &state)

@@ -23,7 +23,7 @@ void say(const char *message)
 
 void sayAboutDevice(const char *format, std::uint32_t device)
 {
-    std::printf(format, static_cast<unsigned>(device));
+    std::printf(format, device);
     std::printf("\n");
     std::fflush(stdout);
 }

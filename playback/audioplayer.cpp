@@ -44,8 +44,8 @@ constexpr int fadeOutFrames = 220;
 // audio thread alone, or by others while they hold the output lock.
 class AudioPlayer::Engine {
 public:
-    explicit Engine(std::unique_ptr<PcmReader> reader)
-        : reader(std::move(reader)), ring(new float[static_cast<std::size_t>(ringCapacityFrames) * channels]),
+    explicit Engine(std::unique_ptr<PcmReader> pcm)
+        : reader(std::move(pcm)), ring(new float[static_cast<std::size_t>(ringCapacityFrames) * channels]),
           stretcher(PcmReader::sampleRate, channels)
     {
     }
@@ -179,12 +179,12 @@ int AudioPlayer::Engine::popFrames(float *out, int maxFrames)
 
 void AudioPlayer::Engine::pushFrames(const float *frames, std::int64_t count)
 {
-    std::int64_t tail = (ringHead + ringCount) % ringCapacityFrames;
+    std::int64_t end = (ringHead + ringCount) % ringCapacityFrames;
     for (std::int64_t i = 0; i < count;) {
-        const std::int64_t run = std::min(count - i, ringCapacityFrames - tail);
-        std::memcpy(ring.get() + tail * channels, frames + i * channels,
+        const std::int64_t run = std::min(count - i, ringCapacityFrames - end);
+        std::memcpy(ring.get() + end * channels, frames + i * channels,
                     static_cast<std::size_t>(run * channels) * sizeof(float));
-        tail = (tail + run) % ringCapacityFrames;
+        end = (end + run) % ringCapacityFrames;
         i += run;
     }
     ringCount += count;
@@ -471,8 +471,9 @@ RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
         const float from = e.tailGain;
         for (int i = 0; i < n; ++i) {
             const float gain = from * (1.0f - static_cast<float>(i + 1) / static_cast<float>(n));
-            mix[2 * i] += e.tail[2 * i] * gain;
-            mix[2 * i + 1] += e.tail[2 * i + 1] * gain;
+            const auto k = static_cast<std::size_t>(2 * i);
+            mix[k] += e.tail[k] * gain;
+            mix[k + 1] += e.tail[k + 1] * gain;
         }
         sent.add({n, e.tailStartSeconds, e.tailEndSeconds, e.tail.data(), from, 0.0f});
         e.tailFrames = 0;
@@ -528,8 +529,9 @@ RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
     const float step = (target - from) / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         const float gain = from + step * static_cast<float>(i + 1);
-        mix[2 * i] += e.block[2 * i] * gain;
-        mix[2 * i + 1] += e.block[2 * i + 1] * gain;
+        const auto k = static_cast<std::size_t>(2 * i);
+        mix[k] += e.block[k] * gain;
+        mix[k + 1] += e.block[k + 1] * gain;
     }
     e.appliedVolume = target;
 

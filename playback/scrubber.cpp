@@ -22,8 +22,8 @@ std::shared_ptr<Scrubber> Scrubber::create(PlayerManager *manager, const std::op
     return scrubber;
 }
 
-Scrubber::Scrubber(PlayerManager *manager, std::function<float()> mainVolume)
-    : manager(manager), _mainVolume(std::move(mainVolume))
+Scrubber::Scrubber(PlayerManager *player, std::function<float()> mainVolume)
+    : manager(player), _mainVolume(std::move(mainVolume))
 {
 }
 

@@ -46,7 +46,7 @@ void TimeStretcher::beginStretching()
     _stretching = true;
     const std::size_t pending = _fifo.size() - _fifoRead;
     if (pending > 0)
-        _soundTouch->putSamples(_fifo.data() + _fifoRead, static_cast<unsigned>(pending / _channels));
+        _soundTouch->putSamples(_fifo.data() + _fifoRead, static_cast<unsigned>(pending / static_cast<std::size_t>(_channels)));
     _fifo.clear();
     _fifoRead = 0;
 }
@@ -64,7 +64,7 @@ void TimeStretcher::put(const float *frames, int count)
         _fifo.erase(_fifo.begin(), _fifo.begin() + static_cast<std::ptrdiff_t>(_fifoRead));
         _fifoRead = 0;
     }
-    _fifo.insert(_fifo.end(), frames, frames + static_cast<std::size_t>(count) * _channels);
+    _fifo.insert(_fifo.end(), frames, frames + static_cast<std::size_t>(count) * static_cast<std::size_t>(_channels));
 }
 
 void TimeStretcher::flush()
@@ -77,7 +77,7 @@ int TimeStretcher::available() const
 {
     if (_stretching)
         return static_cast<int>(_soundTouch->numSamples());
-    return static_cast<int>((_fifo.size() - _fifoRead) / _channels);
+    return static_cast<int>((_fifo.size() - _fifoRead) / static_cast<std::size_t>(_channels));
 }
 
 int TimeStretcher::receive(float *out, int maxFrames)
@@ -87,7 +87,7 @@ int TimeStretcher::receive(float *out, int maxFrames)
     if (_stretching)
         return static_cast<int>(_soundTouch->receiveSamples(out, static_cast<unsigned>(maxFrames)));
     const int n = std::min(maxFrames, available());
-    const std::size_t samples = static_cast<std::size_t>(n) * _channels;
+    const std::size_t samples = static_cast<std::size_t>(n) * static_cast<std::size_t>(_channels);
     std::memcpy(out, _fifo.data() + _fifoRead, samples * sizeof(float));
     _fifoRead += samples;
     if (_fifoRead == _fifo.size()) {

@@ -226,7 +226,7 @@ void TimeSlider::findMarkerSpots()
     const auto add = [&](const TimeSliderButton &marker) {
         const QRect frame = marker.geometry();
         const quint64 key = (quint64(quint32(frame.x())) << 32) ^ (quint64(quint32(frame.y())) << 8)
-            ^ quint64(reinterpret_cast<quintptr>(marker.shownImage()) >> 4) * 0x9E3779B97F4A7C15ull;
+            ^ (reinterpret_cast<quintptr>(marker.shownImage()) >> 4) * 0x9E3779B97F4A7C15ull;
         const auto [place, added] = byPlace.try_emplace(key, _markerSpots.size());
         if (added || _markerSpots[place->second].frame != frame || _markerSpots[place->second].image != marker.shownImage())
             _markerSpots.push_back({frame, marker.shownImage(), order});

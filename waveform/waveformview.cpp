@@ -92,7 +92,7 @@ void WaveformView::paintEvent(QPaintEvent *event)
         return;
     // Above the columns, which rise from the bottom edge, and faint enough to read through.
     QColor tick = palette().color(QPalette::WindowText);
-    tick.setAlphaF(0.55);
+    tick.setAlphaF(0.55f);
     painter.setPen(QPen(tick, 1));
     const int length = std::max(4, height() * 2 / 5);
     // Phrases closer together than this on a long recording share one tick, so the ticks stay

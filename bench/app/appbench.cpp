@@ -60,7 +60,7 @@ int add(const QString &folder, const QString &sessionPath)
     QCoreApplication::exec();
     const double cpu = threadCpuSeconds() - cpuBefore;
     std::printf("entries %lld\nstall_ms %lld\nwall %.6f\nmain_cpu_s %.6f\n",
-                static_cast<long long>(playlist.items().size() - before), static_cast<long long>(longestStallMs),
+                playlist.items().size() - before, longestStallMs,
                 double(wall.nsecsElapsed()) / 1e9, cpu);
     return 0;
 }

@@ -48,7 +48,7 @@ TEST_F(RenderCommand, RendersTheStretchAtTheRateWithThePitchKept)
         for (long i = from + 1; i < to; ++i)
             if (samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0)
                 ++crossings;
-        EXPECT_NEAR(crossings / (double(to - from) / 44100), 440.0, 5.0) << rate;
+        EXPECT_NEAR(double(crossings) / (double(to - from) / 44100), 440.0, 5.0) << rate;
     }
 }
 

@@ -110,7 +110,7 @@ PlistValue sampleTree()
     const double inf = std::numeric_limits<double>::infinity();
     V::Array integers;
     for (qint64 v : {qint64(0), qint64(1), qint64(255), qint64(256), qint64(65535), qint64(65536),
-                     qint64(4294967295LL), qint64(4294967296LL), std::numeric_limits<qint64>::max(), qint64(-1),
+                     4294967295LL, 4294967296LL, std::numeric_limits<qint64>::max(), qint64(-1),
                      qint64(-256), std::numeric_limits<qint64>::min()})
         integers.emplace_back(v);
     V::Array reals;

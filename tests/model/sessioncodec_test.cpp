@@ -147,10 +147,10 @@ TEST_F(SessionFiles, WrittenFilesReadBackWithPlistlibInTheDocumentedForm)
 
     const QJsonArray entries = root[0].toArray()[2].toArray();
     const auto keysAndKinds = [](const QJsonValue &entry) {
-        QStringList out;
+        QStringList keys;
         for (const QJsonValue &item : entry.toArray()[1].toArray())
-            out << item.toArray()[0].toString() + QLatin1Char(':') + item.toArray()[1].toString();
-        return out;
+            keys << item.toArray()[0].toString() + QLatin1Char(':') + item.toArray()[1].toString();
+        return keys;
     };
     EXPECT_EQ(keysAndKinds(entries[0]),
               QStringList({"_url:dict", "prevTimeRangeSet:dict", "currentTimeRangeSet:dict", "zeros:array",

@@ -112,7 +112,7 @@ TEST_F(AudioPlayerTest, PlaysToTheEndOnceAndSendsEveryFrame)
         EXPECT_EQ(delegate.finished, 1);
         EXPECT_TRUE(delegate.lastSuccess);
         EXPECT_FALSE((*player)->isPlaying());
-        EXPECT_NEAR(recorder.frames(), 0.6 * 44100, 64);
+        EXPECT_NEAR(double(recorder.frames()), 0.6 * 44100, 64);
         EXPECT_DOUBLE_EQ((*player)->currentTime(), (*player)->duration());
     }
 }
@@ -132,7 +132,7 @@ TEST_F(AudioPlayerTest, RateStretchesTheOutputAndSeekLandsOnTheRequestedSample)
     const auto blocks = recorder.blocks();
     ASSERT_FALSE(blocks.empty());
     // One second of source at half speed: two seconds of output, plus the stretcher's tail.
-    EXPECT_NEAR(recorder.frames(), 2 * 44100, 0.1 * 44100);
+    EXPECT_NEAR(double(recorder.frames()), 2 * 44100, 0.1 * 44100);
     EXPECT_NEAR(blocks.front().sourceStartSeconds, 2.0, 0.05);
     EXPECT_NEAR(blocks.back().sourceEndSeconds, 3.0, 0.05);
 }

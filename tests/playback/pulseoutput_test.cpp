@@ -61,7 +61,7 @@ Heard analyse(const QByteArray &raw)
         if (samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0)
             ++crossings;
     const double middleSeconds = static_cast<double>(last - first - 2 * margin) / rate;
-    return {static_cast<double>(last - first) / rate, crossings / middleSeconds};
+    return {static_cast<double>(last - first) / rate, double(crossings) / middleSeconds};
 }
 
 class PulseOutputTest : public ::testing::Test {

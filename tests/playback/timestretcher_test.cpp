@@ -16,7 +16,7 @@ std::vector<float> sine(int frames, std::int64_t offset = 0)
     std::vector<float> out(std::size_t(frames) * 2);
     for (int i = 0; i < frames; ++i) {
         const float v = 0.5f * std::sin(2.0f * float(M_PI) * 440.0f * float(i + offset) / rate);
-        out[2 * i] = out[2 * i + 1] = v;
+        out[std::size_t(2 * i)] = out[std::size_t(2 * i + 1)] = v;
     }
     return out;
 }

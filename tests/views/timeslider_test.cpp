@@ -415,7 +415,7 @@ TEST_F(TimeSliderTest, DrawsBaseLinePlayedStretchesAndCursor)
     const QColor accent = accentColor(slider.palette());
     const QColor dimmed = dimmedAccentColor(slider.palette());
     const auto blend = [&](int over, int under) {
-        return static_cast<int>(std::lround(over * dimmed.alphaF() + under * (1 - dimmed.alphaF())));
+        return static_cast<int>(std::lround(over * double(dimmed.alphaF()) + under * (1 - double(dimmed.alphaF()))));
     };
     // Earlier listenings are see-through: sampled off the base line, they blend with the window.
     const QColor previous = at(trackX(0.5), 9);
