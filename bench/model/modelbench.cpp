@@ -50,8 +50,8 @@ int main(int argc, char **argv)
     // The previous result is freed in the setup, outside the timed part.
     std::optional<Result<PlaylistPtr>> kept;
     const double load = medianMs(11, [&] { kept.reset(); }, [&] { kept.emplace(Playlist::load(sessionPath)); });
-    bytesRead += kept && *kept ? 1 : 0;
-    const double save = medianMs(11, [] {}, [&] { bytesRead += p.save(savedPath) ? 1 : 0; });
+    bytesRead += kept && *kept ? 1u : 0u;
+    const double save = medianMs(11, [] {}, [&] { bytesRead += p.save(savedPath) ? 1u : 0u; });
     const QList<PlaylistEntryPtr> original = p.items();
     const int runs = 21;
     std::size_t sink = 0;
