@@ -89,3 +89,48 @@ TEST_F(NotesCommand, FailedSaveExitsWithOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotesCommand, ExportsInEachFormatToStdoutOrAFile)
+{
+    QFile file(notesFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((audio + QStringLiteral("\n 1:02 later\n 0:02 first, then\n 0:04\n")).toUtf8());
+    file.close();
+
+    listra::test::ProgramRun run = cli({QStringLiteral("notes"), audio, QStringLiteral("--format"), QStringLiteral("srt")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // In time order; each cue lasts to the next note (the empty one too) and at most 5 s.
+    EXPECT_EQ(run.out, QByteArray("1\n00:00:02,000 --> 00:00:04,000\nfirst, then\n\n"
+                                  "2\n00:01:02,000 --> 00:01:07,000\nlater\n\n"));
+
+    const QString out = dir.filePath(QStringLiteral("exported.md"));
+    run = cli({QStringLiteral("notes"), audio, QStringLiteral("--format"), QStringLiteral("md"), QStringLiteral("-o"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    QFile md(out);
+    ASSERT_TRUE(md.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(md.readAll()), QStringLiteral("# Le\u00e7on 1\n\n- 0:02 first, then\n- 0:04\n- 1:02 later\n"));
+
+    // Never over the files the recording is heard and read with; the notes file stays as it was.
+    QFile transcript(dir.filePath(QStringLiteral("Le\u00e7on 1.srt")));
+    ASSERT_TRUE(transcript.open(QIODevice::WriteOnly));
+    transcript.close();
+    for (const QString &target : {audio, notesFile, transcript.fileName()}) {
+        run = cli({QStringLiteral("notes"), audio, QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), target});
+        EXPECT_EQ(run.exitCode, 1) << target.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("not exported"))) << run.err.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(audio).size(), 0);
+    EXPECT_EQ(QFileInfo(transcript.fileName()).size(), 0);
+
+    for (const QStringList &bad : {QStringList{QStringLiteral("--format"), QStringLiteral("docx")},
+                                   QStringList{QStringLiteral("-o"), out}}) {
+        run = cli(QStringList{QStringLiteral("notes"), audio} + bad);
+        EXPECT_EQ(run.exitCode, 2) << bad.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.contains(bad.constFirst())) << run.err.toStdString();
+    }
+}
+
+} // namespace
