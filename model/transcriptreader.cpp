@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace listra {
@@ -43,6 +42,13 @@ Lines splitLines(QStringView text)
 bool isBlank(QStringView line)
 {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Unicode's control characters (category Cc), without a table look-up.
+bool isControl(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F);
 }
 
 bool isAsciiDigit(QChar c)
@@ -109,7 +115,8 @@ std::optional<double> readClock(QStringView line, qsizetype &pos, bool colonFrac
     if (!fraction)
         return std::nullopt;
     // In one division, so that 1.25 is read as the double nearest to it.
-    const double scale = std::pow(10.0, double(digits));
+    static constexpr double powersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double scale = powersOfTen[digits];
     return (double(whole) * scale + double(*fraction)) / scale;
 }
 
@@ -149,8 +156,10 @@ bool isIndexLine(QStringView line)
 
 // Tags (<i>, </font>, WebVTT's <c.loud> and <00:01.000>) and SubRip's {\an8} overrides are
 // how the text looks, not what it says.
-QString withoutMarkup(QStringView text)
+QString withoutMarkup(QString text)
 {
+    if (!text.contains(u'<') && !text.contains(u'{'))
+        return text;
     QString plain;
     plain.reserve(text.size());
     qsizetype i = 0;
@@ -222,7 +231,7 @@ public:
         for (QChar &c : text) {
             if (c == u'\t') {
                 c = u' ';
-            } else if (c != u'\n' && c.category() == QChar::Other_Control) {
+            } else if (c != u'\n' && isControl(c)) {
                 c = QChar(0xFFFD);
                 binary = true;
             }
