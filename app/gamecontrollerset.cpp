@@ -1,32 +1,44 @@
 #include "app/gamecontrollerset.h"
 
-#include "controls/notifierview.h"
-#include "controls/transportdelegate.h"
-#include "controls/transportviewcontroller.h"
+#include "app/sessioncontroller.h"
+#include "controls/transport.h"
+#include "controls/transportdisplay.h"
+
+#include <optional>
 
 namespace listra {
 
+namespace {
+
+std::optional<TransportCommand> commandFor(GamepadButton button)
+{
+    switch (button) {
+    case GamepadButton::b: return TransportCommand::play;
+    case GamepadButton::a: return TransportCommand::back3;
+    case GamepadButton::x: return TransportCommand::note;
+    case GamepadButton::y: return TransportCommand::reset;
+    case GamepadButton::leftShoulder: return TransportCommand::zero;
+    case GamepadButton::rightShoulder: return TransportCommand::pause;
+    case GamepadButton::dpadUp: return TransportCommand::volumeUp;
+    case GamepadButton::dpadDown: return TransportCommand::volumeDown;
+    case GamepadButton::dpadLeft: return TransportCommand::back1;
+    case GamepadButton::dpadRight: return TransportCommand::fwd1;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 void GameControllerSet::controllerPaired()
 {
-    if (NotifierView *notifier = _delegate.notifierView())
-        notifier->flash(QStringLiteral("8bitdoNotifier"));
+    _display.flash(QStringLiteral("8bitdoNotifier"));
 }
 
 void GameControllerSet::handleButton(GamepadButton button)
 {
-    switch (button) {
-    case GamepadButton::b: _panel.playPressed(); break;
-    case GamepadButton::a: _panel.back3Pressed(); break;
-    case GamepadButton::x: _panel.notePressed(); break;
-    case GamepadButton::y: _panel.resetPressed(); break;
-    case GamepadButton::leftShoulder: _panel.zeroPressed(); break;
-    case GamepadButton::rightShoulder: _panel.pausePressed(); break;
-    case GamepadButton::dpadUp: _panel.volumeUpPressed(); break;
-    case GamepadButton::dpadDown: _panel.volumeDownPressed(); break;
-    case GamepadButton::dpadLeft: _panel.back1Pressed(); break;
-    case GamepadButton::dpadRight: _panel.fwd1Pressed(); break;
-    }
-    _delegate.saveState();
+    if (const std::optional<TransportCommand> command = commandFor(button))
+        _transport.run(*command);
+    _session.saveState();
 }
 
 } // namespace listra

@@ -4,16 +4,17 @@
 
 namespace listra {
 
-class TransportDelegate;
-class TransportViewController;
+class SessionController;
+class Transport;
+class TransportDisplay;
 
-// Turns the presses of a game controller into the transport panel's commands, so a gamepad
-// does exactly what the buttons and keys do; after every press the state file is written.
+// Turns the presses of a game controller into the transport's commands, so a gamepad does
+// exactly what the buttons and keys do; after every press the state file is written.
 // Main thread only.
 class GameControllerSet final {
 public:
-    GameControllerSet(TransportViewController &panel, TransportDelegate &delegate)
-        : _panel(panel), _delegate(delegate)
+    GameControllerSet(Transport &transport, TransportDisplay &display, SessionController &session)
+        : _transport(transport), _display(display), _session(session)
     {
     }
 
@@ -22,8 +23,9 @@ public:
     void handleButton(GamepadButton button);
 
 private:
-    TransportViewController &_panel;
-    TransportDelegate &_delegate;
+    Transport &_transport;
+    TransportDisplay &_display;
+    SessionController &_session;
 };
 
 } // namespace listra

@@ -5,8 +5,6 @@
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
 #include "app/sessioncontroller.h"
-#include "controls/notifierview.h"
-#include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
 #include "model/playlist.h"
 #include "platform/donotdisturb.h"
@@ -64,10 +62,7 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
         const AudioOutput &output = AudioOutput::shared();
         return output.latencySeconds() + double(output.blockFrames()) / AudioOutput::sampleRate / 2;
     });
-    connect(&_loop, &ListeningLoop::wrapped, this, [this] {
-        if (NotifierView *notifier = notifierView())
-            notifier->flash(QStringLiteral("loopNotifier"));
-    });
+    connect(&_loop, &ListeningLoop::wrapped, this, [this] { _display->flash(QStringLiteral("loopNotifier")); });
     connect(&_loop, &ListeningLoop::ended, this, &ListeningCoordinator::loopEnded);
     connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
     connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
@@ -105,8 +100,7 @@ void ListeningCoordinator::updateElapsedTime()
         updateDisplay();
     _display->refreshInfo(playlist().currentEntry(), t);
     // The sound stops by itself at the end of a file or when another entry is loaded.
-    if (_player.isPlaying() != _wasPlaying)
-        _transport->showPlayerState();
+    _transport.updateState();
     applyRecordingCheckpoint();
     _loop.follow();
 }
@@ -185,13 +179,12 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     _player.loadEntry(next);
     if (next && !_player.entry())
         emit entryCouldNotBeOpened(_player.openError());
-    const float volume = _volume > 0 ? std::min(_volume, 1.0f) : 0.0f;
-    _player.setVolume(volume);
+    _player.setVolume(_transport.volume());
 
     std::optional<QUrl> url;
     if (next)
         url = next->url();
-    _scrubber = Scrubber::create(&_player, url, [this] { return _volume; });
+    _scrubber = Scrubber::create(&_player, url, [this] { return _transport.volume(); });
     entryLoaded();
     _display->showEntry(next);
     updateDisplay();
@@ -303,7 +296,7 @@ void ListeningCoordinator::stopLoop()
 
 void ListeningCoordinator::loopEnded()
 {
-    _transport->showLooping(false);
+    _transport.updateState();
     // The stretch the status bar named is no longer repeated.
     showStatus(tr("Loop off"));
 }
@@ -318,7 +311,6 @@ void ListeningCoordinator::setLooping(bool on)
     } else {
         stopLoop();
     }
-    _transport->showLooping(_loop.isOn());
 }
 
 // End of file and the previous entry -----------------------------------------------------------
@@ -333,7 +325,7 @@ void ListeningCoordinator::handleEndOfFile()
     chosen.removeAll(r);
     if (!chosen.isEmpty()) {
         selectRow(chosen.first());
-        _transport->playPressed();
+        _transport.play();
     } else {
         selectRow(r + 1);
     }
@@ -361,31 +353,15 @@ void ListeningCoordinator::forgetPreviousEntry()
 
 // Volume and the desktop -----------------------------------------------------------------------
 
-void ListeningCoordinator::applyVolume()
+void ListeningCoordinator::applyVolume(float volume)
 {
-    if (!(_volume <= 1.0f))
-        _volume = 1.0f;
-    if (_volume <= 0.0f)
-        _volume = 0.0f;
-    _player.setVolume(_volume);
+    _player.setVolume(volume);
     if (_systemVolume) {
-        _systemVolume->setVolume(_volume, true);
+        _systemVolume->setVolume(volume, true);
         // Below the mute threshold the device was muted instead; the player's own volume keeps
         // the sound silent, and the device is left unmuted for everything else.
         _systemVolume->setMuted(false);
     }
-    _transport->setVolumeSliderValue(_volume);
-}
-
-void ListeningCoordinator::playOrPause()
-{
-    // Nothing to play: no entry, or one whose file could not be opened.
-    if (!_player.entry() && !_player.isPlaying())
-        return;
-    if (_player.isPlaying())
-        _transport->pausePressed();
-    else
-        _transport->playPressed();
 }
 
 void ListeningCoordinator::turnOnDoNotDisturb()
@@ -394,31 +370,9 @@ void ListeningCoordinator::turnOnDoNotDisturb()
         _doNotDisturb->turnOn();
 }
 
-// The displays ---------------------------------------------------------------------------------
-
-void ListeningCoordinator::collapseFilesView()
-{
-    _display->collapseFilesView();
-}
-
-NotifierView *ListeningCoordinator::notifierView()
-{
-    return _display->notifierView();
-}
-
 RestTimer &ListeningCoordinator::restTimer()
 {
     return _display->restTimer();
-}
-
-void ListeningCoordinator::rebuildTimeSliderMarkers()
-{
-    _display->rebuildTimeSliderMarkers();
-}
-
-void ListeningCoordinator::showEntryMarkers(const PlaylistEntryPtr &entry)
-{
-    _display->showEntryMarkers(entry);
 }
 
 } // namespace listra

@@ -2,6 +2,7 @@
 
 #include "app/listeningcontrol.h"
 #include "app/listeningloop.h"
+#include "controls/transport.h"
 #include "controls/transportdelegate.h"
 #include "model/logger.h"
 #include "model/playlistentry.h"
@@ -25,11 +26,10 @@ class Prompter;
 class Scrubber;
 class SessionController;
 class SystemVolume;
-class TransportViewController;
 
 // The listening in the window: the player and its scrubber, the 0.1 s tick that records what is
 // heard and refreshes the position, the change of current entry, the end of a file and the way
-// back into it, and the main volume. The transport panel's commands act through it.
+// back into it. It holds the transport, whose commands act through it.
 class ListeningCoordinator final : public QObject,
                                    public ListeningControl,
                                    public TransportDelegate,
@@ -43,12 +43,12 @@ public:
     // Not owned; set once while the window is put together, before the first tick.
     void setDisplay(ListeningDisplay *display) { _display = display; }
     void setTable(PlaylistTableController *table) { _table = table; }
-    void setTransport(TransportViewController *transport) { _transport = transport; }
     void setSystemVolume(SystemVolume *volume) { _systemVolume = volume; }
     void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
     // Where notes that could not be written and the phrases and the loop are reported.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
 
+    [[nodiscard]] Transport &transport() { return _transport; }
     [[nodiscard]] Logger &logger() { return _logger; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
     [[nodiscard]] ListeningLoop &loop() { return _loop; }
@@ -58,28 +58,21 @@ public:
 
     void updateElapsedTime(); // the tick
     void handleEndOfFile();
-    // Pause while sound runs, Play otherwise.
-    void playOrPause();
 
     // TransportDelegate
     PlayerManagerAV &player() override { return _player; }
     Playlist &playlist() override;
-    float volume() const override { return _volume; }
-    void setVolume(float volume) override { _volume = volume; }
-    void applyVolume() override;
+    void applyVolume(float volume) override;
     void returnToPreviousEntry() override;
     void forgetPreviousEntry() override;
-    void collapseFilesView() override;
     void updateDisplay() override;
     void saveState() override;
-    NotifierView *notifierView() override;
     RestTimer &restTimer() override;
-    void rebuildTimeSliderMarkers() override;
-    void showEntryMarkers(const PlaylistEntryPtr &entry) override;
     void turnOnDoNotDisturb() override;
     const PhraseList *phrases() override;
     void phrasesAwaited() override;
     void setLooping(bool on) override;
+    bool isLooping() const override { return _loop.isOn(); }
 
     // ListeningControl
     void selectEntry(qsizetype index) override;
@@ -114,7 +107,7 @@ private:
     void phrasesFound(const QString &audioPath);
     // Ends the loop if it is on.
     void stopLoop();
-    // The loop ended, on its own or by a command: the panel and the status bar say so.
+    // The loop ended, on its own or by a command: the transport and the status bar say so.
     void loopEnded();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
     void showStatus(const QString &message);
@@ -122,7 +115,6 @@ private:
     SessionController &_session;
     ListeningDisplay *_display = nullptr;
     PlaylistTableController *_table = nullptr;
-    TransportViewController *_transport = nullptr;
     SystemVolume *_systemVolume = nullptr;
     DoNotDisturb *_doNotDisturb = nullptr;
     Prompter *_prompter = nullptr;
@@ -138,7 +130,7 @@ private:
     QTimer _phraseSearchDelay;
     Logger _logger;
     std::optional<qsizetype> prevItem;
-    float _volume = 0.5f;
+    Transport _transport{*this};
     // Listening is written to the state file at every stop of the sound and every 30 s of it.
     bool _wasPlaying = false;
     int _ticksSinceCheckpoint = 0;

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "controls/transportdisplay.h"
 #include "model/phrase.h"
 #include "model/playlistentry.h"
 
 namespace listra {
 
-class NotifierView;
 class RestTimer;
 
-// What the listening shows in the window. Implemented by the main view.
-class ListeningDisplay {
+// What the listening shows in the window, the transport's confirmations and marks among it.
+// Implemented by the main view.
+class ListeningDisplay : public TransportDisplay {
 public:
-    virtual ~ListeningDisplay() = default;
-
     // The position displays for the current entry (null: none) at a position in seconds;
     // `opened` is false when the entry's file could not be opened, and there is no position.
     virtual void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) = 0;
@@ -24,13 +23,7 @@ public:
     virtual void showWaveformOf(const PlaylistEntryPtr &loaded) = 0;
     // Where the phrases of the loaded file start, on its waveform (null: none known yet).
     virtual void showPhrases(const PhraseList *phrases, double durationSeconds) = 0;
-    // The time slider's markers: for the entry it shows, or for the given entry.
-    virtual void rebuildTimeSliderMarkers() = 0;
-    virtual void showEntryMarkers(const PlaylistEntryPtr &entry) = 0;
     virtual void redrawTimeSlider() = 0;
-    virtual void collapseFilesView() = 0;
-    // Where commands are confirmed; may be null.
-    [[nodiscard]] virtual NotifierView *notifierView() = 0;
     [[nodiscard]] virtual RestTimer &restTimer() = 0;
 };
 

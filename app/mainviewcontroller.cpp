@@ -318,6 +318,11 @@ void MainViewController::showEntryMarkers(const PlaylistEntryPtr &entry)
     _timeSlider->setEntry(entry);
 }
 
+void MainViewController::flash(const QString &imageName)
+{
+    _notifierView->flash(imageName);
+}
+
 void MainViewController::redrawTimeSlider()
 {
     _timeSlider->update();

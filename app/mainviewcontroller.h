@@ -19,6 +19,7 @@ namespace listra {
 class ElidedLabel;
 class InfoViewController;
 class InterceptingTextField;
+class NotifierView;
 class NoteEntryController;
 class PlaylistTableController;
 class PlaylistTableView;
@@ -46,12 +47,13 @@ public:
     void showEntry(const PlaylistEntryPtr &entry) override;
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;
     void showPhrases(const PhraseList *phrases, double durationSeconds) override;
+    void redrawTimeSlider() override;
+    RestTimer &restTimer() override;
+    // TransportDisplay
+    void flash(const QString &imageName) override;
+    void collapseFilesView() override;
     void rebuildTimeSliderMarkers() override;
     void showEntryMarkers(const PlaylistEntryPtr &entry) override;
-    void redrawTimeSlider() override;
-    void collapseFilesView() override;
-    NotifierView *notifierView() override { return _notifierView; }
-    RestTimer &restTimer() override;
 
     // The row of the entry's documents (null: none): the add button, then one button per
     // document titled with its tag.
@@ -74,6 +76,7 @@ public:
     [[nodiscard]] QLabel *timeSinceZeroText() const { return _timeSinceZeroText; }
     [[nodiscard]] QLabel *timeRemainingText() const { return _timeRemainingText; }
     [[nodiscard]] WaveformView *waveformView() const { return _waveformView; }
+    [[nodiscard]] NotifierView *notifierView() const { return _notifierView; }
 
 public slots:
     void disarmRestTimer();

@@ -22,6 +22,7 @@
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
 #include "controls/pointerhider.h"
+#include "controls/transport.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopdonotdisturb.h"
@@ -65,7 +66,7 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
       _session(new SessionController(this)), _listening(new ListeningCoordinator(*_session, this)),
       _editor(new PlaylistEditor(*_session, *_listening, this)),
       _table(new PlaylistTableController(*_editor, *_view->tableView(), this)),
-      _noteEntry(new NoteEntryController(*_view->noteTextField(), *_view->transportViewController(), *_view, this)),
+      _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_view, this)),
       _sideDocuments(new SideDocumentController(*_session, this)), _sleep(new SleepMonitor(this)),
       _pointerHider(new PointerHider(*this, this))
 {
@@ -92,7 +93,8 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _session->setListening(_listening);
     _listening->setDisplay(_view);
     _listening->setTable(_table);
-    _listening->setTransport(_view->transportViewController());
+    _listening->transport().setDisplay(_view);
+    _view->transportViewController()->setTransport(&_listening->transport());
     _editor->setDisplay(_view);
     _editor->setTable(_table);
     _view->setTable(_table);
@@ -107,7 +109,6 @@ void MainWindow::assembleParts(DesktopServices desktop)
         if (_listening->player().entry())
             _listening->player().setTime(fraction * slider->maxValue());
     });
-    _view->transportViewController()->setDelegate(_listening);
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
     connect(_listening, &ListeningCoordinator::entryCouldNotBeOpened, this,
@@ -133,7 +134,7 @@ void MainWindow::assembleParts(DesktopServices desktop)
 
 void MainWindow::attachDesktop(DesktopServices desktop)
 {
-    TransportViewController *transport = _view->transportViewController();
+    Transport &transport = _listening->transport();
     if (desktop.testFlag(DesktopService::systemVolume)) {
         _systemVolume = std::make_unique<PulseSystemVolume>();
         _listening->setSystemVolume(_systemVolume.get());
@@ -148,7 +149,7 @@ void MainWindow::attachDesktop(DesktopServices desktop)
         _listening->setDoNotDisturb(_doNotDisturb.get());
     }
     if (desktop.testFlag(DesktopService::gameControllers)) {
-        _gameControllerSet = std::make_unique<GameControllerSet>(*transport, *_listening);
+        _gameControllerSet = std::make_unique<GameControllerSet>(transport, *_view, *_session);
         _gameControllers = new GameControllerInput(this);
         // Sent from the controllers' own thread: they arrive here queued.
         connect(_gameControllers, &GameControllerInput::controllerPaired, this,
@@ -157,7 +158,7 @@ void MainWindow::attachDesktop(DesktopServices desktop)
                 [this](GamepadButton button) { _gameControllerSet->handleButton(button); });
     }
     if (desktop.testFlag(DesktopService::mediaControls)) {
-        _mprisBridge = std::make_unique<MprisBridge>(*this, *_listening, *transport);
+        _mprisBridge = std::make_unique<MprisBridge>(*this, *_listening, transport);
         _mprisBridge->setFileOpener([this](const QString &path) {
             if (_openFiles)
                 _openFiles({path});
@@ -211,7 +212,6 @@ void MainWindow::setPrompter(Prompter *prompter)
 
 void MainWindow::restoreLastSession()
 {
-    _view->transportViewController()->configureControls();
     _session->restoreLastSession();
 }
 
@@ -237,6 +237,11 @@ void MainWindow::showLog()
 
 MainWindow::~MainWindow() = default;
 
+Transport &MainWindow::transport()
+{
+    return _listening->transport();
+}
+
 QAction *MainWindow::command(const QString &name) const
 {
     return findChild<QAction *>(name);
@@ -260,7 +265,8 @@ void MainWindow::buildMenus()
 {
     SessionController *session = _session;
     PlaylistEditor *editor = _editor;
-    TransportViewController *transport = _view->transportViewController();
+    TransportViewController *panel = _view->transportViewController();
+    Transport *transport = &_listening->transport();
 
     QMenu *file = menuBar()->addMenu(tr("&File"));
     addCommand(file, QStringLiteral("newSessionAction"), tr("&New Session"), {QKeySequence(Qt::CTRL | Qt::Key_N)},
@@ -308,7 +314,7 @@ void MainWindow::buildMenus()
 
     QMenu *playback = menuBar()->addMenu(tr("&Playback"));
     addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
-               [this] { _listening->playOrPause(); });
+               [transport] { transport->playOrPause(); });
     struct Command {
         const char *name;
         TransportCommand command;
@@ -335,7 +341,7 @@ void MainWindow::buildMenus()
     };
     for (const Command &command : commands) {
         // The panel's own action, so menu, shortcut and button are one command.
-        QAction *action = transport->action(command.command);
+        QAction *action = panel->action(command.command);
         action->setObjectName(QString::fromLatin1(command.name));
         action->setShortcuts(command.keys);
         action->setShortcutContext(Qt::WindowShortcut);
@@ -348,21 +354,18 @@ void MainWindow::buildMenus()
             || command.command == TransportCommand::slower || command.command == TransportCommand::loop)
             playback->addSeparator();
     }
-    transport->action(TransportCommand::note)
+    panel->action(TransportCommand::note)
         ->setToolTip(nameWithKeyHint(transportCommandName(TransportCommand::note), {QKeySequence(Qt::Key_N)}));
-    transport->volumeSlider()->setToolTip(
+    panel->volumeSlider()->setToolTip(
         nameWithKeyHint(tr("Volume"), {QKeySequence(Qt::Key_Up), QKeySequence(Qt::Key_Down)}));
-    transport->rateSlider()->setToolTip(nameWithKeyHint(
+    panel->rateSlider()->setToolTip(nameWithKeyHint(
         tr("Speed, 45 being normal"),
         {QKeySequence(Qt::Key_BracketRight), QKeySequence(Qt::Key_BracketLeft), QKeySequence(Qt::ALT | Qt::Key_BracketRight)}));
     // Faster or slower with Alt held: the key combination itself says so, whatever the window
     // system reports about the modifier state by the time the command runs.
     addCommand(playback, QStringLiteral("normalSpeedAction"), tr("Normal Speed"),
                {QKeySequence(Qt::ALT | Qt::Key_BracketRight), QKeySequence(Qt::ALT | Qt::Key_BracketLeft)},
-               [transport] {
-                   transport->rateSlider()->setValue(TransportViewController::normalRate);
-                   transport->rateSliderChanged();
-               });
+               [transport] { transport->normalSpeed(); });
     addCommand(playback, QStringLiteral("noteAction"), tr("&Note"), {QKeySequence(Qt::Key_N)},
                [this] { _noteEntry->focusNoteField(); });
 
@@ -379,12 +382,12 @@ void MainWindow::buildMenus()
 
 void MainWindow::buildCommandBar()
 {
-    TransportViewController *transport = _view->transportViewController();
+    TransportViewController *panel = _view->transportViewController();
     QList<QAction *> commands;
     for (TransportCommand command : {TransportCommand::back1, TransportCommand::reset, TransportCommand::fwd1,
                                      TransportCommand::play, TransportCommand::pause, TransportCommand::preview,
                                      TransportCommand::zero, TransportCommand::loop})
-        commands.append(transport->action(command));
+        commands.append(panel->action(command));
     _commandBar = new CommandBar(commands, this);
     addToolBar(Qt::TopToolBarArea, _commandBar);
     _commandBar->setVisible(QSettings().value(commandBarKey, true).toBool());

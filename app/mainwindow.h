@@ -27,6 +27,7 @@ class PulseSystemVolume;
 class SessionController;
 class SideDocumentController;
 class SleepMonitor;
+class Transport;
 class WindowPrompter;
 
 // The application's one window: it puts the session, the listening, the file list and the
@@ -53,6 +54,8 @@ public:
     [[nodiscard]] MainViewController &view() { return *_view; }
     [[nodiscard]] SessionController &session() { return *_session; }
     [[nodiscard]] ListeningCoordinator &listening() { return *_listening; }
+    // The listening commands every input of the window sends.
+    [[nodiscard]] Transport &transport();
     [[nodiscard]] PlaylistEditor &editor() { return *_editor; }
     [[nodiscard]] PlaylistTableController &table() { return *_table; }
     [[nodiscard]] NoteEntryController &noteEntry() { return *_noteEntry; }

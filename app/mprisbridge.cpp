@@ -2,10 +2,8 @@
 
 #include "app/listeningcoordinator.h"
 #include "app/mainwindow.h"
-#include "controls/transportviewcontroller.h"
+#include "controls/transport.h"
 #include "model/playlist.h"
-
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +16,10 @@ MprisState MprisBridge::state() const
     PlayerManagerAV &player = _listening.player();
     const PlaylistEntryPtr &entry = _listening.playlist().currentEntry();
     const qsizetype rows = _listening.playlist().filteredItems().size();
-    const QSlider *rate = _transport.rateSlider();
-    state.rate = double(rate->value()) / TransportViewController::normalRate;
-    state.minimumRate = double(rate->minimum()) / TransportViewController::normalRate;
-    state.maximumRate = double(rate->maximum()) / TransportViewController::normalRate;
-    state.volume = _listening.volume();
+    state.rate = double(_transport.rate()) / Transport::normalRate;
+    state.minimumRate = double(Transport::minimumRate) / Transport::normalRate;
+    state.maximumRate = double(Transport::maximumRate) / Transport::normalRate;
+    state.volume = _transport.volume();
     if (!entry) {
         _trackEntry = nullptr;
         state.canGoNext = rows > 0;
@@ -63,19 +60,19 @@ void MprisBridge::quit()
 
 void MprisBridge::play()
 {
-    _transport.playPressed();
+    _transport.play();
 }
 
 void MprisBridge::pause()
 {
     // Pausing what is already paused would step back another second each time.
     if (_listening.player().isPlaying())
-        _transport.pausePressed();
+        _transport.pause();
 }
 
 void MprisBridge::playPause()
 {
-    _listening.playOrPause();
+    _transport.playOrPause();
 }
 
 void MprisBridge::stop()
@@ -117,18 +114,15 @@ void MprisBridge::setRate(double rate)
     // A rate of 0 is a pause by another name, which clients are to ask for as such.
     if (!(rate > 0))
         return;
-    QSlider *slider = _transport.rateSlider();
-    const double value = std::round(rate * TransportViewController::normalRate);
-    slider->setValue(int(std::clamp(value, double(slider->minimum()), double(slider->maximum()))));
-    _transport.rateSliderChanged();
+    const double steps = std::round(rate * Transport::normalRate);
+    _transport.setRate(int(std::clamp(steps, double(Transport::minimumRate), double(Transport::maximumRate))));
 }
 
 void MprisBridge::setVolume(double volume)
 {
     if (std::isnan(volume))
         return;
-    _listening.setVolume(float(volume));
-    _listening.applyVolume();
+    _transport.setVolume(float(std::clamp(volume, 0.0, 1.0)));
 }
 
 void MprisBridge::openUri(const QUrl &uri)

@@ -8,14 +8,14 @@ namespace listra {
 
 class ListeningCoordinator;
 class MainWindow;
-class TransportViewController;
+class Transport;
 
 // The desktop's media controls acting on the window: each call runs the command a key or a
-// button runs (Play, Pause with its step back, the rate slider, the main volume, selecting the
-// next row), and the state shown is read from the listening itself.
+// button runs (Play, Pause with its step back, the rate, the main volume, selecting the next
+// row), and the state shown is read from the listening and the transport themselves.
 class MprisBridge final : public MprisTarget {
 public:
-    MprisBridge(MainWindow &window, ListeningCoordinator &listening, TransportViewController &transport)
+    MprisBridge(MainWindow &window, ListeningCoordinator &listening, Transport &transport)
         : _window(window), _listening(listening), _transport(transport)
     {
     }
@@ -42,7 +42,7 @@ public:
 private:
     MainWindow &_window;
     ListeningCoordinator &_listening;
-    TransportViewController &_transport;
+    Transport &_transport;
     std::function<void(const QString &)> _openFile;
     // A new number for every entry that becomes current, so a client's SetPosition for a track
     // that has since been left is recognised.

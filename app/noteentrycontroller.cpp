@@ -2,14 +2,14 @@
 
 #include "app/interceptingtextfield.h"
 #include "app/prompter.h"
-#include "controls/transportviewcontroller.h"
+#include "controls/transport.h"
 #include "model/textnoteset.h"
 
 #include <algorithm>
 
 namespace listra {
 
-NoteEntryController::NoteEntryController(InterceptingTextField &field, TransportViewController &transport,
+NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport &transport,
                                          QWidget &keysOwner, QObject *parent)
     : QObject(parent), _field(field), _transport(transport), _keysOwner(keysOwner)
 {
@@ -123,7 +123,7 @@ void NoteEntryController::focusNoteField()
 {
     const PlaylistEntryPtr entry = _entry;
     const QList<TextNotePtr> before = entry ? entry->noteSet().notes() : QList<TextNotePtr>();
-    _transport.notePressed();
+    _transport.note();
     if (entry && entry == _entry) {
         // The note the command made, not whichever note is near: an earlier one may be.
         const QList<TextNotePtr> &after = entry->noteSet().notes();

@@ -11,7 +11,7 @@ namespace listra {
 
 class InterceptingTextField;
 class Prompter;
-class TransportViewController;
+class Transport;
 
 // The note field: it shows the note near the position (or the entry's folder when there is
 // none), and writes what the user types into that note and its notes file.
@@ -25,7 +25,7 @@ class NoteEntryController final : public QObject {
     Q_DISABLE_COPY_MOVE(NoteEntryController)
 public:
     // `keysOwner` gets the keyboard back when the user leaves the field.
-    NoteEntryController(InterceptingTextField &field, TransportViewController &transport, QWidget &keysOwner,
+    NoteEntryController(InterceptingTextField &field, Transport &transport, QWidget &keysOwner,
                         QObject *parent = nullptr);
     ~NoteEntryController() override;
 
@@ -53,7 +53,7 @@ private:
     void showShownPosition();
 
     InterceptingTextField &_field;
-    TransportViewController &_transport;
+    Transport &_transport;
     QWidget &_keysOwner;
     Prompter *_prompter = nullptr;
     // What the display last asked to show.

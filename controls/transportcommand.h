@@ -6,7 +6,7 @@
 
 namespace listra {
 
-// The commands of the transport panel, as buttons, menu entries and shortcuts offer them.
+// The transport's commands, as buttons, menu entries, shortcuts and gamepad buttons offer them.
 enum class TransportCommand {
     back1,
     back3,

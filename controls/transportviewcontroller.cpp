@@ -1,14 +1,7 @@
 #include "controls/transportviewcontroller.h"
 
 #include "controls/controlsresources.h"
-#include "controls/notifierview.h"
-#include "controls/transportdelegate.h"
-#include "model/marknavigation.h"
-#include "model/playlist.h"
-#include "model/textnoteset.h"
-#include "playback/audioplayer.h"
-#include "playback/playermanager.h"
-#include "playback/resttimer.h"
+#include "controls/transport.h"
 #include "views/tintedbutton.h"
 
 #include <QAction>
@@ -19,7 +12,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <cmath>
 
 namespace listra {
@@ -28,38 +20,6 @@ namespace {
 
 // The volume slider works in thousandths.
 constexpr int volumeSliderSteps = 1000;
-// Play jumps to the end of a file that is already playing when less than this remains.
-constexpr double finishThresholdSeconds = 10.0;
-
-static_assert(float(TransportViewController::minimumRate) / TransportViewController::normalRate
-              >= AudioPlayer::minimumRate);
-static_assert(float(TransportViewController::maximumRate) / TransportViewController::normalRate
-              <= AudioPlayer::maximumRate);
-
-using Slot = void (TransportViewController::*)();
-
-Slot slotFor(TransportCommand command)
-{
-    switch (command) {
-    case TransportCommand::back1: return &TransportViewController::back1Pressed;
-    case TransportCommand::back3: return &TransportViewController::back3Pressed;
-    case TransportCommand::fwd1: return &TransportViewController::fwd1Pressed;
-    case TransportCommand::note: return &TransportViewController::notePressed;
-    case TransportCommand::pause: return &TransportViewController::pausePressed;
-    case TransportCommand::play: return &TransportViewController::playPressed;
-    case TransportCommand::preview: return &TransportViewController::previewPressed;
-    case TransportCommand::reset: return &TransportViewController::resetPressed;
-    case TransportCommand::zero: return &TransportViewController::zeroPressed;
-    case TransportCommand::volumeUp: return &TransportViewController::volumeUpPressed;
-    case TransportCommand::volumeDown: return &TransportViewController::volumeDownPressed;
-    case TransportCommand::slower: return &TransportViewController::slowerButtonPressed;
-    case TransportCommand::faster: return &TransportViewController::fasterButtonPressed;
-    case TransportCommand::phraseStart: return &TransportViewController::phraseStartPressed;
-    case TransportCommand::nextPhrase: return &TransportViewController::nextPhrasePressed;
-    case TransportCommand::loop: return &TransportViewController::loopPressed;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -69,8 +29,8 @@ TransportViewController::TransportViewController(QWidget *parent)
 {
     ensureControlsResources();
     _rateSlider = new QSlider(Qt::Horizontal, this);
-    _rateSlider->setRange(minimumRate, maximumRate);
-    _rateSlider->setValue(normalRate);
+    _rateSlider->setRange(Transport::minimumRate, Transport::maximumRate);
+    _rateSlider->setValue(Transport::normalRate);
     _rateSlider->setToolTip(tr("Rate"));
     _volumeSlider = new QSlider(Qt::Horizontal, this);
     _volumeSlider->setRange(0, volumeSliderSteps);
@@ -79,15 +39,21 @@ TransportViewController::TransportViewController(QWidget *parent)
     // on the listening wherever the pointer was last.
     for (QSlider *slider : {_rateSlider, _volumeSlider})
         slider->setFocusPolicy(Qt::NoFocus);
-    _rateText = new QLineEdit(QString::number(normalRate), this);
+    _rateText = new QLineEdit(QString::number(Transport::normalRate), this);
     _rateText->setReadOnly(true);
     _rateText->setAlignment(Qt::AlignCenter);
     _rateText->setFocusPolicy(Qt::NoFocus);
     _rateText->setToolTip(tr("The speed: 45 is normal, 90 twice as fast"));
     _rateText->setFixedWidth(_rateText->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
 
-    connect(_rateSlider, &QSlider::valueChanged, this, &TransportViewController::rateSliderChanged);
-    connect(_volumeSlider, &QSlider::valueChanged, this, &TransportViewController::volumeSliderChanged);
+    connect(_rateSlider, &QSlider::valueChanged, this, [this](int value) {
+        if (_transport)
+            _transport->setRate(value);
+    });
+    connect(_volumeSlider, &QSlider::valueChanged, this, [this] {
+        if (_transport)
+            _transport->setVolume(volumeSliderValue());
+    });
 
     buildActions();
     buildLayout();
@@ -104,44 +70,48 @@ void TransportViewController::buildActions()
         action->setToolTip(transportCommandName(command));
         action->setCheckable(command == TransportCommand::play || command == TransportCommand::pause
                              || command == TransportCommand::preview || command == TransportCommand::loop);
-        connect(action, &QAction::triggered, this, slotFor(command));
+        connect(action, &QAction::triggered, this, [this, command] { trigger(command); });
         _actions[command] = action;
-
-        auto *button = new TintedButton(this);
-        button->setDefaultAction(action);
-        button->setAutoRaise(true);
-        button->setIconSize(QSize(24, 24));
-        button->setFocusPolicy(Qt::NoFocus);
-        _buttons[command] = button;
     }
+}
+
+void TransportViewController::addButton(QHBoxLayout *row, TransportCommand command)
+{
+    auto *button = new TintedButton(this);
+    button->setDefaultAction(_actions[command]);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(24, 24));
+    button->setFocusPolicy(Qt::NoFocus);
+    _buttons[command] = button;
+    row->addWidget(button);
 }
 
 void TransportViewController::buildLayout()
 {
+    // Every command has an action for the menus and keys; these have a button as well.
     auto *transport = new QHBoxLayout;
     for (TransportCommand command : {TransportCommand::back3, TransportCommand::back1, TransportCommand::pause,
-                                     TransportCommand::play, TransportCommand::fwd1, TransportCommand::preview}) {
-        transport->addWidget(_buttons[command]);
-    }
+                                     TransportCommand::play, TransportCommand::fwd1, TransportCommand::preview})
+        addButton(transport, command);
     transport->addSpacing(12);
     for (TransportCommand command :
          {TransportCommand::reset, TransportCommand::zero, TransportCommand::loop, TransportCommand::note})
-        transport->addWidget(_buttons[command]);
+        addButton(transport, command);
     transport->addStretch();
 
     // The phrase steps start the second row: the first one sets how narrow the window may be.
     auto *levels = new QHBoxLayout;
-    levels->addWidget(_buttons[TransportCommand::phraseStart]);
-    levels->addWidget(_buttons[TransportCommand::nextPhrase]);
+    addButton(levels, TransportCommand::phraseStart);
+    addButton(levels, TransportCommand::nextPhrase);
     levels->addSpacing(12);
-    levels->addWidget(_buttons[TransportCommand::volumeDown]);
+    addButton(levels, TransportCommand::volumeDown);
     levels->addWidget(_volumeSlider, 1);
-    levels->addWidget(_buttons[TransportCommand::volumeUp]);
+    addButton(levels, TransportCommand::volumeUp);
     levels->addSpacing(12);
-    levels->addWidget(_buttons[TransportCommand::slower]);
+    addButton(levels, TransportCommand::slower);
     levels->addWidget(_rateSlider, 1);
     levels->addWidget(_rateText);
-    levels->addWidget(_buttons[TransportCommand::faster]);
+    addButton(levels, TransportCommand::faster);
 
     // Buttons close together: the panel sets how narrow the window may become.
     for (QHBoxLayout *row : {transport, levels})
@@ -152,12 +122,21 @@ void TransportViewController::buildLayout()
     column->addLayout(levels);
 }
 
-void TransportViewController::configureControls()
+void TransportViewController::setTransport(Transport *transport)
 {
-    _volumeSlider->setRange(0, volumeSliderSteps);
-    _volumeSlider->setTracking(true);
-    if (_delegate)
-        setVolumeSliderValue(_delegate->volume());
+    if (_transport)
+        disconnect(_transport, nullptr, this, nullptr);
+    _transport = transport;
+    if (_transport) {
+        connect(_transport, &Transport::playerStateChanged, this, &TransportViewController::showPlayerState);
+        connect(_transport, &Transport::loopingChanged, this, &TransportViewController::showLooping);
+        connect(_transport, &Transport::rateChanged, this, &TransportViewController::showRate);
+        connect(_transport, &Transport::volumeChanged, this, &TransportViewController::showVolume);
+    }
+    showPlayerState();
+    showLooping();
+    showRate();
+    showVolume();
 }
 
 QAction *TransportViewController::action(TransportCommand command) const
@@ -172,239 +151,55 @@ QAbstractButton *TransportViewController::button(TransportCommand command) const
     return found == _buttons.end() ? nullptr : found->second;
 }
 
+void TransportViewController::trigger(TransportCommand command)
+{
+    if (_transport) {
+        if ((command == TransportCommand::faster || command == TransportCommand::slower) && _altHeld())
+            _transport->normalSpeed();
+        else
+            _transport->run(command);
+    }
+    showPlayerState();
+    showLooping();
+}
+
 float TransportViewController::volumeSliderValue() const
 {
     return float(_volumeSlider->value()) / float(volumeSliderSteps);
 }
 
-void TransportViewController::setVolumeSliderValue(float volume)
+void TransportViewController::showVolume()
 {
+    // Only shown: a volume set elsewhere is not taken as a new one from the user.
     const QSignalBlocker blocker(_volumeSlider);
-    const float clamped = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    _volumeSlider->setValue(int(std::lround(clamped * volumeSliderSteps)));
+    const float volume = _transport ? _transport->volume() : 0.0f;
+    _volumeSlider->setValue(int(std::lround(volume * volumeSliderSteps)));
+}
+
+void TransportViewController::showRate()
+{
+    const int rate = _transport ? _transport->rate() : Transport::normalRate;
+    {
+        const QSignalBlocker blocker(_rateSlider);
+        _rateSlider->setValue(rate);
+    }
+    _rateText->setText(QString::number(rate));
 }
 
 void TransportViewController::showPlayerState()
 {
     TransportCommand inForce = TransportCommand::pause;
-    if (_delegate && _delegate->player().isPlaying())
-        inForce = _delegate->player().previewing() ? TransportCommand::preview : TransportCommand::play;
-    // A checkable action has already toggled itself when it was triggered; this sets all three.
+    if (_transport && _transport->playerState() == Transport::PlayerState::playing)
+        inForce = TransportCommand::play;
+    else if (_transport && _transport->playerState() == Transport::PlayerState::previewing)
+        inForce = TransportCommand::preview;
     for (TransportCommand command : {TransportCommand::play, TransportCommand::pause, TransportCommand::preview})
         _actions[command]->setChecked(command == inForce);
 }
 
-void TransportViewController::flash(const QString &imageName)
+void TransportViewController::showLooping()
 {
-    if (NotifierView *notifier = _delegate->notifierView())
-        notifier->flash(imageName);
-}
-
-void TransportViewController::stepTime(double seconds)
-{
-    PlayerManager &player = _delegate->player();
-    player.setTime(player.time() + seconds);
-}
-
-void TransportViewController::back1Pressed()
-{
-    if (!_delegate)
-        return;
-    _delegate->returnToPreviousEntry();
-    stepTime(-1.0);
-}
-
-void TransportViewController::back3Pressed()
-{
-    if (!_delegate)
-        return;
-    _delegate->returnToPreviousEntry();
-    stepTime(-3.0);
-}
-
-void TransportViewController::fwd1Pressed()
-{
-    if (!_delegate)
-        return;
-    stepTime(1.0);
-}
-
-void TransportViewController::notePressed()
-{
-    if (!_delegate)
-        return;
-    flash(QStringLiteral("noteNotifier"));
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
-    if (!entry)
-        return;
-    entry->noteSet().addNote(_delegate->player().time());
-    _delegate->playlist().markChanged();
-    _delegate->rebuildTimeSliderMarkers();
-}
-
-void TransportViewController::pausePressed()
-{
-    if (!_delegate)
-        return;
-    flash(QStringLiteral("pauseNotifier"));
-    _delegate->restTimer().arm();
-    _delegate->player().pause();
-    // The position steps back after every pause, so that listening resumes with some context.
-    stepTime(-1.0);
-    showPlayerState();
-}
-
-void TransportViewController::playPressed()
-{
-    if (!_delegate)
-        return;
-    _delegate->forgetPreviousEntry();
-    flash(QStringLiteral("playNotifier"));
-    _delegate->restTimer().disarm();
-    _delegate->collapseFilesView();
-    PlayerManager &player = _delegate->player();
-    // Pressing play near the end of a file that is playing finishes it, which moves on to the
-    // next entry. The player keeps the position just short of the end.
-    if (player.isPlaying() && player.duration() - player.time() < finishThresholdSeconds)
-        player.setTime(player.duration());
-    _delegate->turnOnDoNotDisturb();
-    player.start();
-    showPlayerState();
-}
-
-void TransportViewController::previewPressed()
-{
-    if (!_delegate)
-        return;
-    _delegate->player().preview();
-    showPlayerState();
-}
-
-void TransportViewController::resetPressed()
-{
-    if (!_delegate)
-        return;
-    flash(QStringLiteral("skipbackwardNotifier"));
-    _delegate->returnToPreviousEntry();
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
-    if (!entry)
-        return;
-    PlayerManager &player = _delegate->player();
-    player.setTime(zeroAtOrBefore(entry->zeros(), player.time() - markGraceSeconds));
-}
-
-void TransportViewController::zeroPressed()
-{
-    if (!_delegate)
-        return;
-    flash(QStringLiteral("zeroNotifier"));
-    _delegate->returnToPreviousEntry();
-    const PlaylistEntryPtr entry = _delegate->playlist().currentEntry();
-    if (!entry)
-        return;
-    entry->addZero(_delegate->player().time());
-    _delegate->showEntryMarkers(entry);
-    _delegate->updateDisplay();
-    _delegate->saveState();
-}
-
-void TransportViewController::stepVolume(float delta)
-{
-    if (!_delegate)
-        return;
-    // Kept within range here as well, so the stored volume never leaves it between the two calls.
-    _delegate->setVolume(std::clamp(_delegate->volume() + delta, 0.0f, 1.0f));
-    _delegate->applyVolume();
-}
-
-void TransportViewController::volumeUpPressed()
-{
-    stepVolume(volumeStep);
-}
-
-void TransportViewController::volumeDownPressed()
-{
-    stepVolume(-volumeStep);
-}
-
-void TransportViewController::volumeSliderChanged()
-{
-    if (!_delegate)
-        return;
-    _delegate->setVolume(volumeSliderValue());
-    _delegate->applyVolume();
-}
-
-void TransportViewController::rateSliderChanged()
-{
-    const int value = _rateSlider->value();
-    _rateText->setText(QString::number(value));
-    if (_delegate)
-        _delegate->player().setRate(float(value) / float(normalRate));
-}
-
-void TransportViewController::setRateSliderValue(int value)
-{
-    {
-        const QSignalBlocker blocker(_rateSlider);
-        _rateSlider->setValue(value);
-    }
-    rateSliderChanged();
-}
-
-void TransportViewController::fasterButtonPressed()
-{
-    setRateSliderValue(_altHeld() ? normalRate : std::min(_rateSlider->value() + 1, _rateSlider->maximum()));
-}
-
-void TransportViewController::slowerButtonPressed()
-{
-    setRateSliderValue(_altHeld() ? normalRate : std::max(_rateSlider->value() - 1, _rateSlider->minimum()));
-}
-
-const PhraseList *TransportViewController::phrasesOrSay()
-{
-    const PhraseList *phrases = _delegate->phrases();
-    if (!phrases && _delegate->playlist().currentEntry())
-        _delegate->phrasesAwaited();
-    return phrases;
-}
-
-void TransportViewController::phraseStartPressed()
-{
-    if (!_delegate)
-        return;
-    _delegate->returnToPreviousEntry();
-    if (const PhraseList *phrases = phrasesOrSay()) {
-        PlayerManager &player = _delegate->player();
-        player.setTime(phraseStartBefore(*phrases, player.time()));
-    }
-}
-
-void TransportViewController::nextPhrasePressed()
-{
-    if (!_delegate)
-        return;
-    if (const PhraseList *phrases = phrasesOrSay()) {
-        PlayerManager &player = _delegate->player();
-        if (const std::optional<double> next = nextPhraseStart(*phrases, player.time()))
-            player.setTime(*next);
-    }
-}
-
-void TransportViewController::loopPressed()
-{
-    QAction *toggle = action(TransportCommand::loop);
-    if (!_delegate) {
-        showLooping(false);
-        return;
-    }
-    _delegate->setLooping(toggle->isChecked());
-}
-
-void TransportViewController::showLooping(bool on)
-{
-    action(TransportCommand::loop)->setChecked(on);
+    _actions[TransportCommand::loop]->setChecked(_transport && _transport->isLooping());
 }
 
 } // namespace listra

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controls/transportcommand.h"
-#include "model/phrase.h"
 
 #include <QWidget>
 
@@ -10,92 +9,58 @@
 
 class QAbstractButton;
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QSlider;
 
 namespace listra {
 
-class TransportDelegate;
+class Transport;
 
-// The listening controls of the main window. It keeps no listening state of its own: every
-// command acts on the delegate's player, session and displays, so buttons, menu shortcuts and
-// other inputs that call these slots all do exactly the same thing. Main thread only.
+// The listening controls of the main window: a button and an action for every transport
+// command, and the volume and rate sliders. It keeps no state of its own: every button, slider
+// and action calls the transport, and the panel shows what the transport tells, so that menu
+// shortcuts, the command bar and other inputs that share these actions, or call the transport
+// themselves, all do exactly the same thing. Main thread only.
 class TransportViewController final : public QWidget {
     Q_OBJECT
 public:
-    // The rate slider's value divided by normalRate is the play rate. The range keeps every
-    // position within the rates the audio player can play (half to twice normal speed).
-    static constexpr int normalRate = 45;
-    static constexpr int minimumRate = 23;
-    static constexpr int maximumRate = 90;
-    static constexpr float volumeStep = 0.05f;
-
     explicit TransportViewController(QWidget *parent = nullptr);
     ~TransportViewController() override;
 
-    // Not owned; commands do nothing while there is none.
-    void setDelegate(TransportDelegate *delegate) { _delegate = delegate; }
-    [[nodiscard]] TransportDelegate *delegate() const { return _delegate; }
-
-    // Called once when the main window is set up: the volume slider spans 0 to 1, follows the
-    // mouse continuously and shows the delegate's volume.
-    void configureControls();
+    // Not owned; the commands do nothing while there is none. The panel shows its state from
+    // then on.
+    void setTransport(Transport *transport);
+    [[nodiscard]] Transport *transport() const { return _transport; }
 
     [[nodiscard]] QSlider *rateSlider() const { return _rateSlider; }
     [[nodiscard]] QSlider *volumeSlider() const { return _volumeSlider; }
     [[nodiscard]] QLineEdit *rateText() const { return _rateText; }
-
-    // The volume slider as 0 to 1. Setting it only moves the slider; use it to show a volume
-    // changed elsewhere, so that the change is not taken as a new one from the user.
+    // The volume slider as 0 to 1.
     [[nodiscard]] float volumeSliderValue() const;
-    void setVolumeSliderValue(float volume);
 
-    // One action per command, for menus and shortcuts; triggering it runs the command's slot.
+    // One action per command, for menus and shortcuts; triggering it runs the command. The
+    // panel's buttons show the actions of the commands it has a button for (null: none).
     [[nodiscard]] QAction *action(TransportCommand command) const;
     [[nodiscard]] QAbstractButton *button(TransportCommand command) const;
 
-    // Play, Pause and Preview show which of them is in force: Preview while a preview sounds,
-    // Play while recorded listening does, Pause otherwise. The commands show it themselves;
-    // call it when the player changed on its own (a file that ended).
-    void showPlayerState();
-
-    // Shows whether the loop between marks is on, without turning it on or off.
-    void showLooping(bool on);
-
-    // Answers whether an Alt key is held; tests replace it.
+    // Answers whether an Alt key is held (Faster and Slower then go to normal speed); tests
+    // replace it.
     void setAltHeldProbe(std::function<bool()> probe) { _altHeld = std::move(probe); }
-
-public slots:
-    void back1Pressed();
-    void back3Pressed();
-    void fwd1Pressed();
-    void notePressed();
-    void pausePressed();
-    void playPressed();
-    void previewPressed();
-    void resetPressed();
-    void zeroPressed();
-    void volumeUpPressed();
-    void volumeDownPressed();
-    void volumeSliderChanged();
-    void rateSliderChanged();
-    void fasterButtonPressed();
-    void slowerButtonPressed();
-    void phraseStartPressed();
-    void nextPhrasePressed();
-    void loopPressed();
 
 private:
     void buildActions();
     void buildLayout();
-    void flash(const QString &imageName);
-    void stepTime(double seconds);
-    // The phrases, or null after telling the delegate they were awaited.
-    const PhraseList *phrasesOrSay();
-    void stepVolume(float delta);
-    void setRateSliderValue(int value);
+    void addButton(QHBoxLayout *row, TransportCommand command);
+    void trigger(TransportCommand command);
+    // Play, Pause, Preview and Loop show the transport's state; a checkable action has
+    // already toggled itself when it was triggered, whether or not the state changed.
+    void showPlayerState();
+    void showLooping();
+    void showRate();
+    void showVolume();
 
-    TransportDelegate *_delegate = nullptr;
+    Transport *_transport = nullptr;
     QSlider *_rateSlider = nullptr;
     QSlider *_volumeSlider = nullptr;
     QLineEdit *_rateText = nullptr;

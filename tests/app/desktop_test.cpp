@@ -9,6 +9,7 @@
 #include "app/sessioncontroller.h"
 #include "common/sdlsubsystemlock.h"
 #include "controls/notifierview.h"
+#include "controls/transport.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
@@ -19,9 +20,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,9 +99,22 @@ TEST_F(DesktopTest, MediaControlsDriveTheListening)
     EXPECT_DOUBLE_EQ(w.player().time(), paused) << "a pause of what is paused steps back again";
 
     playerctl({QStringLiteral("volume"), QStringLiteral("0.3")});
-    EXPECT_FLOAT_EQ(w.window.listening().volume(), 0.3f);
+    EXPECT_FLOAT_EQ(w.window.transport().volume(), 0.3f);
     EXPECT_NEAR(w.window.view().transportViewController()->volumeSliderValue(), 0.3, 1e-3);
     EXPECT_NEAR(playerctl({QStringLiteral("volume")}).toDouble(), 0.3, 1e-3);
+
+    // The rate goes to the nearest of the transport's steps, which the panel shows.
+    QDBusMessage setRate = QDBusMessage::createMethodCall(name, QString::fromLatin1(MprisService::objectPath),
+                                                          QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("Set"));
+    setRate << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Rate")
+            << QVariant::fromValue(QDBusVariant(1.2));
+    const QDBusPendingCall rateSet = other.asyncCall(setRate);
+    ASSERT_TRUE(test::waitUntil([&] { return rateSet.isFinished(); }));
+    EXPECT_FALSE(rateSet.isError()) << rateSet.error().message().toStdString();
+    EXPECT_EQ(w.window.transport().rate(), 54);
+    EXPECT_EQ(w.window.view().transportViewController()->rateSlider()->value(), 54);
+    EXPECT_FLOAT_EQ(w.player().rate(), 54.0f / 45.0f);
 
     playerctl({QStringLiteral("next")});
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
@@ -133,11 +151,11 @@ TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
     w.run("saveAsSessionAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("pad.listra")); }));
     ASSERT_TRUE(test::waitUntil([&] { return w.window.session().sessionURL().has_value(); }));
-    w.window.listening().setVolume(1.0f);
+    w.window.transport().setVolume(1.0f);
     QFile::remove(stateFileLocation());
     one.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(stateFileLocation()); }));
-    EXPECT_FLOAT_EQ(w.window.listening().volume(), 1.0f);
+    EXPECT_FLOAT_EQ(w.window.transport().volume(), 1.0f);
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "app/interceptingtextfield.h"
 #include "app/noteentrycontroller.h"
 #include "app/playlisteditor.h"
-#include "controls/transportviewcontroller.h"
+#include "controls/transport.h"
 #include "model/appstate.h"
 #include "model/textnoteset.h"
 #include "tests/app/testwindow.h"
@@ -88,7 +88,7 @@ TEST_F(NoteEntryTest, WhatIsTypedWhileTheFilePlaysGoesIntoTheNoteBeingEdited)
     QTest::mouseClick(field, Qt::LeftButton);
     QTest::keyClick(field, Qt::Key_End);
     QTest::keyClicks(field, " again");
-    w.view().transportViewController()->playPressed();
+    w.window.transport().play();
     playUntil(w, 4.0);
     EXPECT_EQ(field->text(), QStringLiteral("first again"));
     // Leaving the field keeps the text.

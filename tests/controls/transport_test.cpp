@@ -1,45 +1,44 @@
-#include "controls/notifierview.h"
+// The transport's commands on a core application: no widgets, a real player and session, and a
+// listening and a display that write down what they are asked.
+#include "controls/transport.h"
 #include "controls/transportdelegate.h"
-#include "controls/transportviewcontroller.h"
+#include "controls/transportdisplay.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
 #include "playback/playermanagerav.h"
 #include "playback/resttimer.h"
 #include "tests/support/testsupport.h"
 
-#include <QAbstractButton>
-#include <QAction>
 #include <QFile>
-#include <QLineEdit>
-#include <QSlider>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 using namespace listra;
 
 namespace {
 
-// The main controller's share, with a real player, session and rest timer. Every call is
-// written to `calls`, the notifier included, so the order of a command's steps shows.
-class RecordingDelegate final : public TransportDelegate {
+// The listening coordinator's and the main view's share, with a real player, session and rest
+// timer. Every call is written to `calls`, the flashes included, so the order of a command's
+// steps shows.
+class RecordingListening final : public TransportDelegate, public TransportDisplay {
 public:
-    RecordingDelegate() : notifier(new NotifierView(&mainView))
-    {
-        mainView.resize(400, 300);
-        notifier->install();
-    }
-    ~RecordingDelegate() override { timer.disarm(); }
+    ~RecordingListening() override { timer.disarm(); }
 
     PlayerManager &player() override { return av; }
     Playlist &playlist() override { return session; }
-    float volume() const override { return _volume; }
-    void setVolume(float volume) override { _volume = volume; }
-    void applyVolume() override { calls << QStringLiteral("applyVolume"); }
-    // Like the main controller: a file that has played to its end comes back at its end.
+    void applyVolume(float volume) override
+    {
+        calls << QStringLiteral("applyVolume");
+        applied = volume;
+    }
+    // Like the coordinator: a file that has played to its end comes back at its end.
     void returnToPreviousEntry() override
     {
         calls << QStringLiteral("returnToPreviousEntry");
@@ -51,37 +50,39 @@ public:
         previous.reset();
     }
     void forgetPreviousEntry() override { calls << QStringLiteral("forgetPreviousEntry"); }
-    void collapseFilesView() override { calls << QStringLiteral("collapseFilesView"); }
     void updateDisplay() override { calls << QStringLiteral("updateDisplay"); }
     void saveState() override { calls << QStringLiteral("saveState"); }
-    NotifierView *notifierView() override
-    {
-        calls << QStringLiteral("notifierView");
-        return notifier;
-    }
     RestTimer &restTimer() override { return timer; }
+    void turnOnDoNotDisturb() override { calls << QStringLiteral("turnOnDoNotDisturb"); }
+    const PhraseList *phrases() override { return knownPhrases ? &*knownPhrases : nullptr; }
+    void phrasesAwaited() override { ++awaited; }
+    void setLooping(bool on) override
+    {
+        calls << (on ? QStringLiteral("loopOn") : QStringLiteral("loopOff"));
+        looping = on && loopAllowed;
+    }
+    bool isLooping() const override { return looping; }
+
+    void flash(const QString &imageName) override { calls << QStringLiteral("flash ") + imageName; }
+    void collapseFilesView() override { calls << QStringLiteral("collapseFilesView"); }
     void rebuildTimeSliderMarkers() override { calls << QStringLiteral("rebuildTimeSliderMarkers"); }
     void showEntryMarkers(const PlaylistEntryPtr &entry) override
     {
         calls << QStringLiteral("showEntryMarkers");
         markersShown = entry;
     }
-    void turnOnDoNotDisturb() override { calls << QStringLiteral("turnOnDoNotDisturb"); }
-    const PhraseList *phrases() override { return knownPhrases ? &*knownPhrases : nullptr; }
-    void phrasesAwaited() override { ++awaited; }
-    void setLooping(bool on) override { calls << (on ? QStringLiteral("loopOn") : QStringLiteral("loopOff")); }
 
     PlayerManagerAV av;
     Playlist session;
     RestTimer timer;
-    QWidget mainView;
-    NotifierView *notifier;
-    float _volume = 0.5f;
     QStringList calls;
+    std::optional<float> applied;
     PlaylistEntryPtr previous;
     PlaylistEntryPtr markersShown;
     std::optional<PhraseList> knownPhrases;
     int awaited = 0;
+    bool looping = false;
+    bool loopAllowed = true;
 };
 
 class TransportTest : public ::testing::Test {
@@ -101,84 +102,83 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(lessonFile.isEmpty());
-        panel.setDelegate(&delegate);
+        transport.setDisplay(&listening);
         entry = load(lessonFile);
     }
 
     PlaylistEntryPtr load(const QString &path)
     {
         auto loaded = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(path));
-        delegate.session.setCurrentEntry(loaded);
-        delegate.av.loadEntry(loaded);
-        EXPECT_NE(delegate.av.avplayer(), nullptr) << path.toStdString();
+        listening.session.setCurrentEntry(loaded);
+        listening.av.loadEntry(loaded);
+        EXPECT_NE(listening.av.avplayer(), nullptr) << path.toStdString();
         return loaded;
     }
     void noCurrentEntry()
     {
-        delegate.session.setCurrentEntry(nullptr);
-        delegate.av.loadEntry(nullptr);
+        listening.session.setCurrentEntry(nullptr);
+        listening.av.loadEntry(nullptr);
     }
     // Starts recorded listening at the time, as the user would.
     void playFrom(double seconds)
     {
-        delegate.av.setTime(seconds);
-        delegate.av.start();
-        ASSERT_TRUE(delegate.av.isPlaying());
+        listening.av.setTime(seconds);
+        listening.av.start();
+        ASSERT_TRUE(listening.av.isPlaying());
     }
-    double time() const { return delegate.av.time(); }
+    double time() const { return listening.av.time(); }
 
-    RecordingDelegate delegate;
-    TransportViewController panel;
+    RecordingListening listening;
+    Transport transport{listening};
     PlaylistEntryPtr entry;
 };
 
 TEST_F(TransportTest, StepsMoveThePositionAndOnlyBackStepsReturnToAFinishedEntry)
 {
-    const double end = delegate.av.duration() - 0.1;
+    const double end = listening.av.duration() - 0.1;
     struct Case {
-        void (TransportViewController::*command)();
+        void (Transport::*command)();
         double from;
         double expected;
         bool returns;
     } cases[] = {
-        {&TransportViewController::back1Pressed, 5.0, 4.0, true},
-        {&TransportViewController::back3Pressed, 5.0, 2.0, true},
-        {&TransportViewController::back3Pressed, 1.0, 0.0, true},
-        {&TransportViewController::fwd1Pressed, 5.0, 6.0, false},
-        {&TransportViewController::fwd1Pressed, end - 0.5, end, false},
+        {&Transport::back1, 5.0, 4.0, true},
+        {&Transport::back3, 5.0, 2.0, true},
+        {&Transport::back3, 1.0, 0.0, true},
+        {&Transport::forward1, 5.0, 6.0, false},
+        {&Transport::forward1, end - 0.5, end, false},
     };
     for (const Case &c : cases) {
-        delegate.av.setTime(c.from);
-        delegate.calls.clear();
-        (panel.*c.command)();
+        listening.av.setTime(c.from);
+        listening.calls.clear();
+        (transport.*c.command)();
         EXPECT_DOUBLE_EQ(time(), c.expected) << c.from;
-        EXPECT_EQ(delegate.calls.contains(QStringLiteral("returnToPreviousEntry")), c.returns) << c.from;
-        EXPECT_TRUE(delegate.notifier->isHidden());
+        EXPECT_EQ(listening.calls.contains(QStringLiteral("returnToPreviousEntry")), c.returns) << c.from;
+        EXPECT_FALSE(listening.calls.join(' ').contains("flash")) << c.from;
     }
 
     // After a file has ended, back 1 and back 3 step back from the end of that file.
     const auto finished = entry;
     load(otherFile);
-    delegate.previous = finished;
-    panel.back1Pressed();
-    EXPECT_EQ(delegate.av.entry(), finished);
+    listening.previous = finished;
+    transport.back1();
+    EXPECT_EQ(listening.av.entry(), finished);
     EXPECT_DOUBLE_EQ(time(), end - 1.0);
 }
 
 TEST_F(TransportTest, PauseArmsTheBreakAndStepsBackOneSecond)
 {
-    delegate.av.setTime(0.5);
-    panel.pausePressed();
+    listening.av.setTime(0.5);
+    transport.pause();
     EXPECT_DOUBLE_EQ(time(), 0.0);
-    EXPECT_TRUE(delegate.timer.timeArmed().has_value());
-    EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("pauseNotifier"));
-    EXPECT_FALSE(delegate.notifier->isHidden());
+    EXPECT_TRUE(listening.timer.timeArmed().has_value());
+    EXPECT_EQ(listening.calls, QStringList{"flash pauseNotifier"});
 
     // While playing: the heard stretch is recorded up to the stop, then the position goes back.
     playFrom(5.0);
     ASSERT_TRUE(test::waitUntil([&] { return time() > 5.3; }));
-    panel.pausePressed();
-    EXPECT_FALSE(delegate.av.isPlaying());
+    transport.pause();
+    EXPECT_FALSE(listening.av.isPlaying());
     ASSERT_TRUE(entry->currentTimeRangeSet());
     ASSERT_EQ(entry->currentTimeRangeSet()->ranges().size(), 1u);
     const TimeRange heard = entry->currentTimeRangeSet()->ranges().front();
@@ -189,7 +189,7 @@ TEST_F(TransportTest, PauseArmsTheBreakAndStepsBackOneSecond)
 
 TEST_F(TransportTest, PlayFinishesAPlayingFileOnlyWhenLessThanTenSecondsRemain)
 {
-    const double duration = delegate.av.duration();
+    const double duration = listening.av.duration();
     struct Case {
         double secondsLeft;
         bool playing;
@@ -197,34 +197,81 @@ TEST_F(TransportTest, PlayFinishesAPlayingFileOnlyWhenLessThanTenSecondsRemain)
     } cases[] = {{9.0, true, true}, {11.0, true, false}, {5.0, false, false}};
     for (const Case &c : cases) {
         const double from = duration - c.secondsLeft;
-        delegate.av.pause();
+        listening.av.pause();
         if (c.playing)
             playFrom(from);
         else
-            delegate.av.setTime(from);
-        delegate.timer.arm();
-        delegate.calls.clear();
-        panel.playPressed();
-        EXPECT_TRUE(delegate.av.isPlaying()) << c.secondsLeft;
-        EXPECT_FALSE(delegate.av.previewing());
-        EXPECT_DOUBLE_EQ(delegate.av.desiredTime(), c.jumpsToEnd ? duration - 0.1 : from) << c.secondsLeft;
-        EXPECT_FALSE(delegate.timer.timeArmed().has_value());
-        EXPECT_EQ(delegate.calls, (QStringList{"forgetPreviousEntry", "notifierView", "collapseFilesView",
-                                               "turnOnDoNotDisturb"}));
-        EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("playNotifier"));
+            listening.av.setTime(from);
+        listening.timer.arm();
+        listening.calls.clear();
+        transport.play();
+        EXPECT_TRUE(listening.av.isPlaying()) << c.secondsLeft;
+        EXPECT_FALSE(listening.av.previewing());
+        EXPECT_DOUBLE_EQ(listening.av.desiredTime(), c.jumpsToEnd ? duration - 0.1 : from) << c.secondsLeft;
+        EXPECT_FALSE(listening.timer.timeArmed().has_value());
+        EXPECT_EQ(listening.calls, (QStringList{"forgetPreviousEntry", "flash playNotifier", "collapseFilesView",
+                                                "turnOnDoNotDisturb"}));
     }
 }
 
 TEST_F(TransportTest, PreviewPlaysWithoutRecording)
 {
-    delegate.av.setTime(2.0);
-    panel.previewPressed();
-    EXPECT_TRUE(delegate.av.isPlaying());
-    EXPECT_TRUE(delegate.av.previewing());
+    listening.av.setTime(2.0);
+    transport.preview();
+    EXPECT_TRUE(listening.av.isPlaying());
+    EXPECT_TRUE(listening.av.previewing());
     ASSERT_TRUE(test::waitUntil([&] { return time() > 2.2; }));
-    delegate.av.pause();
+    listening.av.pause();
     EXPECT_TRUE(!entry->currentTimeRangeSet() || entry->currentTimeRangeSet()->ranges().empty());
-    EXPECT_TRUE(delegate.calls.isEmpty());
+    EXPECT_TRUE(listening.calls.isEmpty());
+}
+
+TEST_F(TransportTest, TheStateSignalsFollowTheCommandsAndThePlayerAndLoopOnTheirOwn)
+{
+    QSignalSpy states(&transport, &Transport::playerStateChanged);
+    QSignalSpy loops(&transport, &Transport::loopingChanged);
+    const auto lastState = [&] { return states.last().at(0).value<Transport::PlayerState>(); };
+
+    transport.play();
+    EXPECT_EQ(transport.playerState(), Transport::PlayerState::playing);
+    transport.play();
+    EXPECT_EQ(states.count(), 1) << "a state that stays is not told again";
+    transport.preview();
+    EXPECT_EQ(lastState(), Transport::PlayerState::previewing);
+    transport.playOrPause();
+    EXPECT_EQ(lastState(), Transport::PlayerState::paused);
+    EXPECT_EQ(listening.calls.last(), QStringLiteral("flash pauseNotifier")) << "Space while previewing pauses";
+    transport.playOrPause();
+    EXPECT_EQ(lastState(), Transport::PlayerState::playing);
+    // The sound stopped by itself (a file that ended): told once the transport is asked.
+    listening.av.pause();
+    EXPECT_EQ(transport.playerState(), Transport::PlayerState::playing);
+    transport.updateState();
+    EXPECT_EQ(lastState(), Transport::PlayerState::paused);
+
+    transport.toggleLoop();
+    EXPECT_TRUE(transport.isLooping());
+    transport.toggleLoop();
+    EXPECT_FALSE(transport.isLooping());
+    EXPECT_EQ(listening.calls.mid(listening.calls.size() - 2), (QStringList{"loopOn", "loopOff"}));
+    // A loop refused stays off; one that ends on its own is told at the next update.
+    listening.loopAllowed = false;
+    transport.setLooping(true);
+    EXPECT_FALSE(transport.isLooping());
+    listening.loopAllowed = true;
+    transport.setLooping(true);
+    listening.looping = false;
+    transport.updateState();
+    EXPECT_FALSE(transport.isLooping());
+    ASSERT_EQ(loops.count(), 4);
+    EXPECT_FALSE(loops.last().at(0).toBool());
+
+    // Nothing loaded: Space neither plays nor pauses.
+    noCurrentEntry();
+    listening.calls.clear();
+    transport.playOrPause();
+    EXPECT_FALSE(listening.av.isPlaying());
+    EXPECT_TRUE(listening.calls.isEmpty());
 }
 
 TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
@@ -235,87 +282,91 @@ TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
         double expected;
     };
     for (const Case c : {Case{29.9, 20.0}, Case{30.2, 20.0}, Case{30.4, 30.0}, Case{5.0, 0.0}, Case{35.0, 30.0}}) {
-        delegate.av.setTime(c.from);
-        delegate.calls.clear();
-        panel.resetPressed();
+        listening.av.setTime(c.from);
+        listening.calls.clear();
+        transport.reset();
         EXPECT_DOUBLE_EQ(time(), c.expected) << c.from;
-        EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "returnToPreviousEntry"}));
+        EXPECT_EQ(listening.calls, (QStringList{"flash skipbackwardNotifier", "returnToPreviousEntry"}));
     }
-    EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("skipbackwardNotifier"));
 
     entry->setZeros({});
-    delegate.av.setTime(25.0);
-    panel.resetPressed();
+    listening.av.setTime(25.0);
+    transport.reset();
     EXPECT_DOUBLE_EQ(time(), 0.0);
 
     // Without a current entry the position is left alone.
     noCurrentEntry();
-    delegate.av.setTime(7.0);
-    panel.resetPressed();
+    listening.av.setTime(7.0);
+    transport.reset();
     EXPECT_DOUBLE_EQ(time(), 7.0);
 }
 
 TEST_F(TransportTest, PhraseStartGoesBackAPhraseWithinAThirdOfASecondAndNextPhraseForward)
 {
     // Until the phrases are known, both leave the position alone and say they are awaited.
-    delegate.av.setTime(6.0);
-    panel.phraseStartPressed();
-    panel.nextPhrasePressed();
+    listening.av.setTime(6.0);
+    transport.phraseStart();
+    transport.nextPhrase();
     EXPECT_DOUBLE_EQ(time(), 6.0);
-    EXPECT_EQ(delegate.awaited, 2);
+    EXPECT_EQ(listening.awaited, 2);
 
-    delegate.knownPhrases = PhraseList{{1.0, 4.0}, {5.0, 9.0}, {10.0, 14.0}};
+    listening.knownPhrases = PhraseList{{1.0, 4.0}, {5.0, 9.0}, {10.0, 14.0}};
     struct Case {
-        void (TransportViewController::*command)();
+        void (Transport::*command)();
         double from;
         double expected;
     } cases[] = {
-        {&TransportViewController::phraseStartPressed, 5.5, 5.0},  // the phrase being heard
-        {&TransportViewController::phraseStartPressed, 5.2, 1.0},  // just past its start: the one before
-        {&TransportViewController::phraseStartPressed, 9.5, 5.0},  // in the pause after it
-        {&TransportViewController::phraseStartPressed, 1.2, 0.0},  // before the first: the file's start
-        {&TransportViewController::nextPhrasePressed, 5.0, 10.0},
-        {&TransportViewController::nextPhrasePressed, 0.0, 1.0},
-        {&TransportViewController::nextPhrasePressed, 12.0, 12.0}, // after the last: stays
+        {&Transport::phraseStart, 5.5, 5.0},  // the phrase being heard
+        {&Transport::phraseStart, 5.2, 1.0},  // just past its start: the one before
+        {&Transport::phraseStart, 9.5, 5.0},  // in the pause after it
+        {&Transport::phraseStart, 1.2, 0.0},  // before the first: the file's start
+        {&Transport::nextPhrase, 5.0, 10.0},
+        {&Transport::nextPhrase, 0.0, 1.0},
+        {&Transport::nextPhrase, 12.0, 12.0}, // after the last: stays
     };
     for (const Case &c : cases) {
-        delegate.av.setTime(c.from);
-        (panel.*c.command)();
+        listening.av.setTime(c.from);
+        (transport.*c.command)();
         EXPECT_DOUBLE_EQ(time(), c.expected) << c.from;
     }
 
     // While playing, through the player's time as the steps go: a new range opens at the target.
     playFrom(12.0);
-    panel.phraseStartPressed();
+    transport.phraseStart();
     EXPECT_DOUBLE_EQ(time(), 10.0);
     ASSERT_TRUE(entry->currentTimeRangeSet());
     EXPECT_TRUE(entry->currentTimeRangeSet()->rangeIndexContaining(10.0).has_value());
-    delegate.av.pause();
+    listening.av.pause();
+
+    // No current entry: nothing is awaited.
+    noCurrentEntry();
+    listening.knownPhrases.reset();
+    transport.nextPhrase();
+    EXPECT_EQ(listening.awaited, 2);
 }
 
 TEST_F(TransportTest, ZeroReplacesNearbyZerosThenRefreshesAndSavesTheState)
 {
     entry->setZeros({3.0, 10.5});
-    delegate.av.setTime(12.0);
-    panel.zeroPressed();
+    listening.av.setTime(12.0);
+    transport.zero();
     EXPECT_EQ(entry->zeros(), (QList<double>{3.0, 12.0}));
-    EXPECT_EQ(delegate.markersShown, entry);
-    EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "returnToPreviousEntry", "showEntryMarkers",
-                                           "updateDisplay", "saveState"}));
-    EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("zeroNotifier"));
+    EXPECT_EQ(listening.markersShown, entry);
+    EXPECT_EQ(listening.calls, (QStringList{"flash zeroNotifier", "returnToPreviousEntry", "showEntryMarkers",
+                                            "updateDisplay", "saveState"}));
 
     // After a file has ended, the zero goes just before the end of that file.
     const auto finished = entry;
     const auto next = load(otherFile);
-    delegate.previous = finished;
-    panel.zeroPressed();
+    listening.previous = finished;
+    transport.zero();
     EXPECT_TRUE(next->zeros().isEmpty());
-    EXPECT_EQ(finished->zeros().last(), delegate.av.duration() - 0.1);
+    EXPECT_EQ(finished->zeros().last(), listening.av.duration() - 0.1);
 
     noCurrentEntry();
-    delegate.calls.clear();
-    panel.zeroPressed();
-    EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "returnToPreviousEntry"}));
+    listening.calls.clear();
+    transport.zero();
+    EXPECT_EQ(listening.calls, (QStringList{"flash zeroNotifier", "returnToPreviousEntry"}));
 }
 
 TEST_F(TransportTest, NoteInsertsAnEmptyNoteInTimeOrderAndMarksTheChange)
@@ -325,8 +376,8 @@ TEST_F(TransportTest, NoteInsertsAnEmptyNoteInTimeOrderAndMarksTheChange)
     notesFile.write((lessonFile + "\n 0:05 first\n 0:15 second\n").toUtf8());
     notesFile.close();
 
-    delegate.av.setTime(10.0);
-    panel.notePressed();
+    listening.av.setTime(10.0);
+    transport.note();
     const QList<TextNotePtr> &notes = entry->noteSet().notes();
     ASSERT_EQ(notes.size(), 3);
     EXPECT_EQ(notes[0]->text, QStringLiteral("first"));
@@ -334,131 +385,143 @@ TEST_F(TransportTest, NoteInsertsAnEmptyNoteInTimeOrderAndMarksTheChange)
     EXPECT_TRUE(notes[1]->text.isEmpty());
     EXPECT_EQ(notes[2]->text, QStringLiteral("second"));
     EXPECT_TRUE(entry->noteSet().isAltered());
-    EXPECT_TRUE(delegate.session.isDirty());
-    EXPECT_EQ(delegate.calls, (QStringList{"notifierView", "rebuildTimeSliderMarkers"}));
-    EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("noteNotifier"));
+    EXPECT_TRUE(listening.session.isDirty());
+    EXPECT_EQ(listening.calls, (QStringList{"flash noteNotifier", "rebuildTimeSliderMarkers"}));
     // Nothing is written until the listening ends.
     ASSERT_TRUE(notesFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(notesFile.readAll().count('\n'), 3);
     notesFile.remove();
-}
 
-TEST_F(TransportTest, NoteWithoutACurrentEntryOnlyFlashes)
-{
+    // Without a current entry it only flashes.
+    listening.session.setDirty(false);
     noCurrentEntry();
-    panel.notePressed();
-    EXPECT_EQ(delegate.calls, QStringList{"notifierView"});
-    EXPECT_EQ(delegate.notifier->imageName(), QStringLiteral("noteNotifier"));
-    EXPECT_FALSE(delegate.session.isDirty());
+    listening.calls.clear();
+    transport.note();
+    EXPECT_EQ(listening.calls, QStringList{"flash noteNotifier"});
+    EXPECT_FALSE(listening.session.isDirty());
 }
 
-TEST_F(TransportTest, VolumeStepsStayWithinRangeAndAreApplied)
+TEST_F(TransportTest, TheVolumeStaysWithinRangeAndIsAppliedEvenWhenUnchanged)
 {
+    QSignalSpy changes(&transport, &Transport::volumeChanged);
+    EXPECT_FLOAT_EQ(transport.volume(), 0.5f);
     struct Case {
         float from;
-        void (TransportViewController::*command)();
+        void (Transport::*command)();
         float expected;
     } cases[] = {
-        {0.5f, &TransportViewController::volumeUpPressed, 0.55f},
-        {0.98f, &TransportViewController::volumeUpPressed, 1.0f},
-        {1.0f, &TransportViewController::volumeUpPressed, 1.0f},
-        {0.5f, &TransportViewController::volumeDownPressed, 0.45f},
-        {0.02f, &TransportViewController::volumeDownPressed, 0.0f},
+        {0.5f, &Transport::volumeUp, 0.55f},   {0.98f, &Transport::volumeUp, 1.0f},
+        {1.0f, &Transport::volumeUp, 1.0f},    {0.5f, &Transport::volumeDown, 0.45f},
+        {0.02f, &Transport::volumeDown, 0.0f}, {0.0f, &Transport::volumeDown, 0.0f},
     };
     for (const Case &c : cases) {
-        delegate._volume = c.from;
-        delegate.calls.clear();
-        (panel.*c.command)();
-        EXPECT_FLOAT_EQ(delegate._volume, c.expected) << c.from;
-        EXPECT_EQ(delegate.calls, QStringList{"applyVolume"});
+        transport.setVolume(c.from);
+        listening.calls.clear();
+        changes.clear();
+        (transport.*c.command)();
+        EXPECT_FLOAT_EQ(transport.volume(), c.expected) << c.from;
+        EXPECT_FLOAT_EQ(listening.applied.value_or(-1), c.expected) << c.from;
+        EXPECT_EQ(listening.calls, QStringList{"applyVolume"}) << c.from;
+        EXPECT_EQ(changes.count(), c.expected == c.from ? 0 : 1) << c.from;
+    }
+
+    // What other inputs give is kept within range; not a number changes nothing.
+    const std::pair<float, float> given[] = {{1.7f, 1.0f}, {-0.2f, 0.0f}, {0.3f, 0.3f}, {std::nanf(""), 0.3f}};
+    for (const auto &[volume, kept] : given) {
+        transport.setVolume(volume);
+        EXPECT_FLOAT_EQ(transport.volume(), kept) << volume;
     }
 }
 
-TEST_F(TransportTest, TheVolumeSliderSpansZeroToOneAndOnlyUserMovesChangeTheVolume)
+TEST_F(TransportTest, TheRateGoesInStepsWithinItsRangeAndANewFileKeepsIt)
 {
-    delegate._volume = 0.3f;
-    panel.configureControls();
-    EXPECT_EQ(panel.volumeSlider()->minimum(), 0);
-    EXPECT_TRUE(panel.volumeSlider()->hasTracking());
-    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 0.3f);
-    EXPECT_TRUE(delegate.calls.isEmpty());
-
-    panel.volumeSlider()->setValue(panel.volumeSlider()->maximum() / 4);
-    EXPECT_FLOAT_EQ(delegate._volume, 0.25f);
-    EXPECT_EQ(delegate.calls, QStringList{"applyVolume"});
-
-    // Showing a volume set elsewhere is not a new change.
-    delegate.calls.clear();
-    panel.setVolumeSliderValue(0.8f);
-    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 0.8f);
-    EXPECT_FLOAT_EQ(delegate._volume, 0.25f);
-    EXPECT_TRUE(delegate.calls.isEmpty());
-}
-
-TEST_F(TransportTest, FasterAndSlowerStepTheRateAndAltGoesBackToNormal)
-{
-    QSlider *slider = panel.rateSlider();
-    EXPECT_EQ(slider->value(), TransportViewController::normalRate);
-    EXPECT_EQ(panel.rateText()->text(), QStringLiteral("45"));
-
+    QSignalSpy changes(&transport, &Transport::rateChanged);
+    EXPECT_EQ(transport.rate(), Transport::normalRate);
     struct Case {
         int from;
-        void (TransportViewController::*command)();
-        bool alt;
+        void (Transport::*command)();
         int expected;
     } cases[] = {
-        {45, &TransportViewController::fasterButtonPressed, false, 46},
-        {45, &TransportViewController::slowerButtonPressed, false, 44},
-        {slider->maximum(), &TransportViewController::fasterButtonPressed, false, slider->maximum()},
-        {slider->minimum(), &TransportViewController::slowerButtonPressed, false, slider->minimum()},
-        {60, &TransportViewController::fasterButtonPressed, true, 45},
-        {30, &TransportViewController::slowerButtonPressed, true, 45},
-        {45, &TransportViewController::fasterButtonPressed, true, 45},
+        {45, &Transport::faster, 46},
+        {45, &Transport::slower, 44},
+        {Transport::maximumRate, &Transport::faster, Transport::maximumRate},
+        {Transport::minimumRate, &Transport::slower, Transport::minimumRate},
+        {60, &Transport::normalSpeed, 45},
+        {30, &Transport::normalSpeed, 45},
     };
     for (const Case &c : cases) {
-        slider->setValue(c.from);
-        panel.setAltHeldProbe([alt = c.alt] { return alt; });
-        (panel.*c.command)();
-        EXPECT_EQ(slider->value(), c.expected) << c.from << " alt " << c.alt;
-        EXPECT_EQ(panel.rateText()->text(), QString::number(c.expected));
-        EXPECT_FLOAT_EQ(delegate.av.rate(), float(c.expected) / 45.0f);
+        transport.setRate(c.from);
+        changes.clear();
+        (transport.*c.command)();
+        EXPECT_EQ(transport.rate(), c.expected) << c.from;
+        EXPECT_FLOAT_EQ(listening.av.rate(), float(c.expected) / 45.0f) << c.from;
+        ASSERT_EQ(changes.count(), c.expected == c.from ? 0 : 1) << c.from;
+        if (!changes.isEmpty()) {
+            EXPECT_EQ(changes.last().at(0).toInt(), c.expected);
+        }
     }
-
-    // Moving the slider itself sets the rate too, and a newly loaded file keeps it.
-    slider->setValue(30);
-    EXPECT_EQ(panel.rateText()->text(), QStringLiteral("30"));
+    const std::pair<int, int> given[] = {{500, Transport::maximumRate}, {0, Transport::minimumRate}, {30, 30}};
+    for (const auto &[rate, kept] : given) {
+        transport.setRate(rate);
+        EXPECT_EQ(transport.rate(), kept) << rate;
+    }
     load(otherFile);
-    EXPECT_FLOAT_EQ(delegate.av.rate(), 30.0f / 45.0f);
-    EXPECT_EQ(slider->value(), 30);
+    EXPECT_FLOAT_EQ(listening.av.rate(), 30.0f / 45.0f);
+    EXPECT_FLOAT_EQ(transport.playRate(), 30.0f / 45.0f);
 }
 
-TEST_F(TransportTest, EveryCommandHasAnActionAndAButtonThatRunIt)
+TEST_F(TransportTest, EveryCommandRunsWhatItNames)
 {
-    panel.adjustSize();
-    QList<QRect> placed;
-    for (TransportCommand command : allTransportCommands) {
-        QAction *action = panel.action(command);
-        ASSERT_NE(action, nullptr);
-        EXPECT_FALSE(action->text().isEmpty());
-        EXPECT_EQ(action->toolTip(), action->text());
-        EXPECT_FALSE(action->icon().pixmap(24, 24).isNull()) << action->text().toStdString();
-        auto *button = qobject_cast<QToolButton *>(panel.button(command));
-        ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->defaultAction(), action);
-        EXPECT_EQ(button->parentWidget(), &panel);
-        // Laid out in the panel, not left where another button stands.
-        for (const QRect &other : placed)
-            EXPECT_FALSE(button->geometry().intersects(other)) << action->text().toStdString();
-        placed.append(button->geometry());
+    // From the same start each time, what each command changes tells which one ran.
+    struct Case {
+        TransportCommand command;
+        double time;
+        int rate;
+        float volume;
+        Transport::PlayerState state;
+        qsizetype zeros;
+        qsizetype notes;
+        bool looping;
+    } cases[] = {
+        {TransportCommand::back1, 4, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::back3, 2, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::fwd1, 6, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::note, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 1, false},
+        {TransportCommand::pause, 4, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::play, 5, 45, 0.5f, Transport::PlayerState::playing, 0, 0, false},
+        {TransportCommand::preview, 5, 45, 0.5f, Transport::PlayerState::previewing, 0, 0, false},
+        {TransportCommand::reset, 0, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::zero, 5, 45, 0.5f, Transport::PlayerState::paused, 1, 0, false},
+        {TransportCommand::volumeUp, 5, 45, 0.55f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::volumeDown, 5, 45, 0.45f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::slower, 5, 44, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::faster, 5, 46, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::phraseStart, 1, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::nextPhrase, 10, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::loop, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 0, true},
+    };
+    ASSERT_EQ(std::size(cases), allTransportCommands.size());
+    listening.knownPhrases = PhraseList{{1.0, 4.0}, {10.0, 14.0}};
+    for (const Case &c : cases) {
+        const auto name = transportCommandName(c.command).toStdString();
+        const PlaylistEntryPtr fresh = load(c.command == TransportCommand::note ? otherFile : lessonFile);
+        fresh->setZeros({});
+        listening.av.setTime(5.0);
+        transport.setRate(45);
+        transport.setVolume(0.5f);
+        transport.setLooping(false);
+        transport.run(c.command);
+        // Play and Preview go on from where they were.
+        EXPECT_NEAR(time(), c.time, 0.05) << name;
+        EXPECT_EQ(transport.rate(), c.rate) << name;
+        EXPECT_FLOAT_EQ(transport.volume(), c.volume) << name;
+        EXPECT_EQ(transport.playerState(), c.state) << name;
+        EXPECT_EQ(fresh->zeros().size(), c.zeros) << name;
+        EXPECT_EQ(fresh->noteSet().notes().size(), c.notes) << name;
+        EXPECT_EQ(transport.isLooping(), c.looping) << name;
+        listening.av.pause();
+        transport.updateState();
     }
-
-    delegate.av.setTime(5.0);
-    panel.button(TransportCommand::fwd1)->click();
-    EXPECT_DOUBLE_EQ(time(), 6.0);
-    panel.action(TransportCommand::zero)->trigger();
-    EXPECT_EQ(entry->zeros(), QList<double>{6.0});
-    panel.action(TransportCommand::faster)->trigger();
-    EXPECT_EQ(panel.rateSlider()->value(), 46);
 }
 
 } // namespace

@@ -1,0 +1,197 @@
+// The transport panel over a real transport: its buttons, actions and sliders send the
+// transport's commands, and it shows the transport's state however that changed.
+#include "controls/transport.h"
+#include "controls/transportdelegate.h"
+#include "controls/transportviewcontroller.h"
+#include "model/playlist.h"
+#include "playback/playermanagerav.h"
+#include "playback/resttimer.h"
+#include "tests/support/testsupport.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace listra;
+
+namespace {
+
+class QuietListening final : public TransportDelegate {
+public:
+    ~QuietListening() override { timer.disarm(); }
+
+    PlayerManager &player() override { return av; }
+    Playlist &playlist() override { return session; }
+    void applyVolume(float) override { ++volumesApplied; }
+    void returnToPreviousEntry() override {}
+    void forgetPreviousEntry() override {}
+    void updateDisplay() override {}
+    void saveState() override {}
+    RestTimer &restTimer() override { return timer; }
+    void turnOnDoNotDisturb() override {}
+    const PhraseList *phrases() override { return nullptr; }
+    void phrasesAwaited() override {}
+    void setLooping(bool on) override { looping = on && loopAllowed; }
+    bool isLooping() const override { return looping; }
+
+    PlayerManagerAV av;
+    Playlist session;
+    RestTimer timer;
+    int volumesApplied = 0;
+    bool looping = false;
+    bool loopAllowed = true;
+};
+
+class TransportPanelTest : public ::testing::Test {
+protected:
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QString lessonFile;
+
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        lessonFile = test::makeTone(dir->filePath("lesson.mp3"), 20.0);
+    }
+    static void TearDownTestSuite() { delete dir; }
+
+    void SetUp() override
+    {
+        ASSERT_FALSE(lessonFile.isEmpty());
+        auto entry = std::make_shared<PlaylistEntry>(QUrl::fromLocalFile(lessonFile));
+        listening.session.setCurrentEntry(entry);
+        listening.av.loadEntry(entry);
+        panel.setTransport(&transport);
+    }
+    QStringList inForce() const
+    {
+        QStringList checked;
+        for (TransportCommand command :
+             {TransportCommand::play, TransportCommand::pause, TransportCommand::preview, TransportCommand::loop}) {
+            if (panel.action(command)->isChecked())
+                checked << transportCommandName(command);
+        }
+        return checked;
+    }
+
+    QuietListening listening;
+    Transport transport{listening};
+    TransportViewController panel;
+};
+
+TEST_F(TransportPanelTest, EveryCommandHasAnActionAndAButtonThatRunIt)
+{
+    panel.adjustSize();
+    QList<QRect> placed;
+    for (TransportCommand command : allTransportCommands) {
+        QAction *action = panel.action(command);
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->text().isEmpty());
+        EXPECT_EQ(action->toolTip(), action->text());
+        EXPECT_FALSE(action->icon().pixmap(24, 24).isNull()) << action->text().toStdString();
+        auto *button = qobject_cast<QToolButton *>(panel.button(command));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->defaultAction(), action);
+        EXPECT_EQ(button->parentWidget(), &panel);
+        // Laid out in the panel, not left where another button stands.
+        for (const QRect &other : placed)
+            EXPECT_FALSE(button->geometry().intersects(other)) << action->text().toStdString();
+        placed.append(button->geometry());
+    }
+
+    listening.av.setTime(5.0);
+    panel.button(TransportCommand::fwd1)->click();
+    EXPECT_DOUBLE_EQ(listening.av.time(), 6.0);
+    panel.action(TransportCommand::faster)->trigger();
+    EXPECT_EQ(transport.rate(), 46);
+    panel.action(TransportCommand::volumeDown)->trigger();
+    EXPECT_FLOAT_EQ(transport.volume(), 0.45f);
+}
+
+TEST_F(TransportPanelTest, TheSlidersSetTheTransportAndShowWhatOtherInputsSet)
+{
+    QSlider *volume = panel.volumeSlider();
+    EXPECT_EQ(volume->minimum(), 0);
+    EXPECT_TRUE(volume->hasTracking());
+    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 0.5f);
+    volume->setValue(volume->maximum() / 4);
+    EXPECT_FLOAT_EQ(transport.volume(), 0.25f);
+    EXPECT_EQ(listening.volumesApplied, 1);
+    // A volume set elsewhere is shown, not taken as a new one from the user.
+    transport.setVolume(0.8f);
+    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 0.8f);
+    EXPECT_EQ(listening.volumesApplied, 2);
+
+    QSlider *rate = panel.rateSlider();
+    EXPECT_EQ(rate->value(), Transport::normalRate);
+    EXPECT_EQ(rate->minimum(), Transport::minimumRate);
+    EXPECT_EQ(rate->maximum(), Transport::maximumRate);
+    EXPECT_EQ(panel.rateText()->text(), QStringLiteral("45"));
+    rate->setValue(30);
+    EXPECT_EQ(transport.rate(), 30);
+    EXPECT_EQ(panel.rateText()->text(), QStringLiteral("30"));
+    transport.setRate(60);
+    EXPECT_EQ(rate->value(), 60);
+    EXPECT_EQ(panel.rateText()->text(), QStringLiteral("60"));
+}
+
+TEST_F(TransportPanelTest, FasterAndSlowerWithAltHeldGoBackToNormalSpeed)
+{
+    struct Case {
+        int from;
+        TransportCommand command;
+        bool alt;
+        int expected;
+    } cases[] = {
+        {45, TransportCommand::faster, false, 46}, {45, TransportCommand::slower, false, 44},
+        {60, TransportCommand::faster, true, 45},  {30, TransportCommand::slower, true, 45},
+        {45, TransportCommand::faster, true, 45},
+    };
+    for (const Case &c : cases) {
+        transport.setRate(c.from);
+        panel.setAltHeldProbe([alt = c.alt] { return alt; });
+        panel.action(c.command)->trigger();
+        EXPECT_EQ(transport.rate(), c.expected) << c.from << " alt " << c.alt;
+        EXPECT_EQ(panel.rateSlider()->value(), c.expected);
+    }
+}
+
+TEST_F(TransportPanelTest, PlayPauseAndPreviewAndTheLoopShowTheTransportsState)
+{
+    EXPECT_EQ(inForce(), QStringList{"Pause"});
+    // A checkable action toggles itself when triggered; the panel shows the state all the same.
+    const std::pair<TransportCommand, QStringList> steps[] = {
+        {TransportCommand::play, {"Play"}},
+        {TransportCommand::play, {"Play"}},
+        {TransportCommand::preview, {"Preview"}},
+        {TransportCommand::loop, {"Preview", "Loop"}},
+        {TransportCommand::pause, {"Pause", "Loop"}},
+        {TransportCommand::pause, {"Pause", "Loop"}},
+        {TransportCommand::loop, {"Pause"}},
+    };
+    for (const auto &[command, expected] : steps) {
+        panel.action(command)->trigger();
+        EXPECT_EQ(inForce(), expected) << transportCommandName(command).toStdString();
+    }
+
+    // A loop refused does not show as on.
+    listening.loopAllowed = false;
+    panel.action(TransportCommand::loop)->trigger();
+    EXPECT_EQ(inForce(), QStringList{"Pause"});
+
+    // What other inputs do, and what the player and the loop do on their own, shows too.
+    listening.loopAllowed = true;
+    transport.play();
+    transport.setLooping(true);
+    EXPECT_EQ(inForce(), (QStringList{"Play", "Loop"}));
+    listening.av.pause();
+    listening.looping = false;
+    transport.updateState();
+    EXPECT_EQ(inForce(), QStringList{"Pause"});
+}
+
+} // namespace
