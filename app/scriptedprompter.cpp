@@ -1,6 +1,8 @@
 #include "app/scriptedprompter.h"
 
+#include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 namespace listra {
 
@@ -31,6 +33,13 @@ void ScriptedPrompter::tell(const QString &message)
     showStatus(message);
 }
 
+void ScriptedPrompter::showStatus(const QString &message)
+{
+    _lastStatus = message;
+    if (_window)
+        _window->showStatus(message);
+}
+
 QStringList ScriptedPrompter::told() const
 {
     QStringList messages;
@@ -57,6 +66,28 @@ Prompter::ChangedFileChoice ScriptedPrompter::askAboutChangedFile(const QString 
 {
     asking();
     return _changedFileChoice;
+}
+
+void ScriptedPrompter::chooseFiles(const FileChoice &choice, std::function<void(const QStringList &)> chosen)
+{
+    _dialogsAsked.append(choice.objectName);
+    if (_window) {
+        _window->chooseFiles(choice, std::move(chosen));
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [chosen = std::move(chosen), paths = _chosenFiles] { chosen(paths); });
+}
+
+void ScriptedPrompter::showProgress(FileAdder &adder)
+{
+    if (_window)
+        _window->showProgress(adder);
+}
+
+QWidget *ScriptedPrompter::dialogParent() const
+{
+    return _window ? _window->dialogParent() : nullptr;
 }
 
 } // namespace listra

@@ -146,7 +146,7 @@ void WindowPrompter::chooseFiles(const FileChoice &choice, std::function<void(co
         dialog->setLabelText(QFileDialog::Accept, choice.acceptLabel);
     if (!choice.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(choice.defaultSuffix);
-    dialog->setOption(QFileDialog::DontUseNativeDialog, !nativeFileDialogs());
+    dialog->setOption(QFileDialog::DontUseNativeDialog, !_nativeFileDialogs);
     if (!choice.suggestedName.isEmpty())
         dialog->selectFile(choice.suggestedName);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,7 +8,7 @@ namespace listra {
 
 // The prompter of a user at the window: window-modal message boxes and file dialogs on the
 // main window, messages in its status bar.
-class WindowPrompter : public Prompter {
+class WindowPrompter final : public Prompter {
 public:
     explicit WindowPrompter(QMainWindow &window);
     ~WindowPrompter() override;
@@ -25,12 +25,12 @@ public:
     void showProgress(FileAdder &adder) override;
     QWidget *dialogParent() const override;
 
-protected:
-    // The desktop's own file dialogs, or Qt's (which a scripted run can drive).
-    [[nodiscard]] virtual bool nativeFileDialogs() const { return true; }
+    // The desktop's own file dialogs (the default), or Qt's, which a scripted run can fill in.
+    void setNativeFileDialogs(bool native) { _nativeFileDialogs = native; }
 
 private:
     QMainWindow &_window;
+    bool _nativeFileDialogs = true;
     bool _statusToolTipFollows = false;
 };
 

@@ -1,46 +1,112 @@
-// The open session and its files in the real window: the questions before it is replaced, what
-// is written without asking, and what is kept when the program ends without questions.
+// The open session and its files over a listening that only keeps the current entry and the
+// position: the questions before it is replaced, what is written without asking, and what is
+// kept when the program ends without questions. A core application: no window, no widgets.
 
-#include "app/listeningcoordinator.h"
-#include "app/mainwindow.h"
-#include "app/playlisteditor.h"
-#include "app/playlisttablecontroller.h"
+#include "app/listeningcontrol.h"
+#include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
 #include "model/applocations.h"
-#include "model/appstate.h"
-#include "tests/app/testwindow.h"
+#include "model/playlist.h"
+#include "tests/app/privatehome.h"
 #include "tests/support/testsupport.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace listra;
-using listra::test::Window;
 
 namespace {
 
-class SessionControllerTest : public test::WindowTest {
+// What the listening coordinator does for the session, without a player or a table: the entry
+// at a row becomes current, and the position is a number.
+class FakeListening final : public ListeningControl {
+public:
+    explicit FakeListening(SessionController &session) : _session(session) {}
+
+    void selectEntry(qsizetype row) override
+    {
+        const QList<PlaylistEntryPtr> &rows = _session.playlist().filteredItems();
+        _session.playlist().setCurrentEntry(row >= 0 && row < rows.size() ? rows[row] : nullptr);
+    }
+    void selectRow(qsizetype row) override { selectEntry(row); }
+    void refreshRows() override {}
+    void clearRowSelection() override {}
+    double position() const override { return _position; }
+    void setPosition(double seconds) override { _position = seconds; }
+    void pause() override {}
+    void finishCurrentListening() override
+    {
+        if (const PlaylistEntryPtr current = _session.playlist().currentEntry())
+            (void)current->finishListening();
+    }
+    void forgetPreviousEntry() override {}
+    void unloadEntry() override { _position = 0; }
+    void sessionReplaced() override {}
+
+private:
+    SessionController &_session;
+    double _position = 0;
+};
+
+// A session with its listening and a scripted prompter, as the window puts them together.
+struct Session {
+    SessionController controller;
+    FakeListening listening{controller};
+    ScriptedPrompter prompter;
+    bool quit = false;
+
+    Session()
+    {
+        controller.setListening(&listening);
+        controller.setPrompter(&prompter);
+        controller.restoreLastSession();
+    }
+    Playlist &playlist() { return controller.playlist(); }
+    QString currentTitle() { return playlist().currentEntry() ? playlist().currentEntry()->title() : QString(); }
+};
+
+class SessionControllerTest : public ::testing::Test {
 protected:
+    static inline QTemporaryDir *media = nullptr;
+
     static void SetUpTestSuite()
     {
-        makeMedia({{"lessons/Lesson 1.mp3", 1.0}, {"lessons/Lesson 2.mp3", 1.0}, {"lessons/Lesson 3.mp3", 1.0}});
+        media = new QTemporaryDir;
+        QDir().mkpath(media->filePath("lessons"));
+        for (const char *lesson : {"lessons/Lesson 1.mp3", "lessons/Lesson 2.mp3", "lessons/Lesson 3.mp3"})
+            test::makeTone(media->filePath(lesson), 1.0);
     }
-    static void addLessons(Window &w) { addFolder(w, "lessons", 3); }
+    static void TearDownTestSuite() { delete media; }
+    void SetUp() override { test::startWithoutState(); }
+
+    static QList<QUrl> lessons()
+    {
+        QList<QUrl> urls;
+        for (const char *lesson : {"lessons/Lesson 1.mp3", "lessons/Lesson 2.mp3", "lessons/Lesson 3.mp3"})
+            urls.append(QUrl::fromLocalFile(media->filePath(lesson)));
+        return urls;
+    }
+    // The three lessons added to the untitled session, the first current.
+    static void addLessons(Session &s)
+    {
+        for (const QUrl &url : lessons())
+            s.playlist().add(url);
+        s.listening.selectEntry(0);
+    }
     // A session file of the three lessons.
     static QString sessionOfLessons(const QString &name)
     {
         const QString path = media->filePath(name);
         Playlist playlist;
-        for (const char *lesson : {"lessons/Lesson 1.mp3", "lessons/Lesson 2.mp3", "lessons/Lesson 3.mp3"})
-            playlist.add(QUrl::fromLocalFile(media->filePath(lesson)));
+        for (const QUrl &url : lessons())
+            playlist.add(url);
         EXPECT_TRUE(playlist.save(path));
         return path;
     }
@@ -64,54 +130,66 @@ TEST_F(SessionControllerTest, CancelKeepsAChangedUntitledSessionAndItsCommandDoe
     const QString other = sessionOfLessons("other.listra");
     struct Command {
         const char *name;
-        std::function<void(Window &)> give;
-        std::function<bool(Window &)> wentOn;
+        std::function<void(Session &)> give;
+        std::function<bool(Session &)> wentOn;
     };
     const Command commands[] = {
-        {"quit", [](Window &w) { w.window.close(); }, [](Window &w) { return w.quit; }},
-        {"new", [](Window &w) { w.run("newSessionAction"); }, [](Window &w) { return w.playlist().items().isEmpty(); }},
-        {"close", [](Window &w) { w.run("closeSessionAction"); },
-         [](Window &w) { return w.playlist().items().isEmpty(); }},
-        {"open", [&](Window &w) { w.session().openSessionFile(QUrl::fromLocalFile(other)); },
-         [&](Window &w) { return w.session().sessionURL() == std::optional<QUrl>(QUrl::fromLocalFile(other)); }},
+        {"quit", [](Session &s) { s.controller.prepareToQuit([&s] { s.quit = true; }); },
+         [](Session &s) { return s.quit; }},
+        {"new", [](Session &s) { s.controller.newSessionAction(); },
+         [](Session &s) { return s.playlist().items().isEmpty(); }},
+        {"close", [](Session &s) { s.controller.fileCloseAction(); },
+         [](Session &s) { return s.playlist().items().isEmpty(); }},
+        {"open", [&](Session &s) { s.controller.openSessionFile(QUrl::fromLocalFile(other)); },
+         [&](Session &s) { return s.controller.sessionURL() == std::optional<QUrl>(QUrl::fromLocalFile(other)); }},
     };
     for (const Command &command : commands) {
-        Window w;
-        addLessons(w);
-        ASSERT_TRUE(w.playlist().isDirty());
+        test::startWithoutState();
+        Session s;
+        addLessons(s);
+        ASSERT_TRUE(s.playlist().isDirty());
 
         // Cancel in the question, then Cancel in the save dialog that Save… opens.
-        w.prompter.setSaveChoice(Prompter::SaveChoice::Cancel);
-        command.give(w);
-        w.prompter.setSaveChoice(Prompter::SaveChoice::Save);
-        command.give(w);
-        ASSERT_TRUE(test::waitUntil([&] { return w.cancelSaveDialog(); })) << command.name;
-        QTest::qWait(50);
-        EXPECT_EQ(w.prompter.questionsAsked(), 2) << command.name;
-        EXPECT_FALSE(command.wentOn(w)) << command.name;
-        EXPECT_EQ(w.playlist().items().size(), 3) << command.name;
-        EXPECT_FALSE(w.session().sessionURL()) << command.name;
-        EXPECT_TRUE(w.playlist().isDirty()) << command.name;
-        EXPECT_TRUE(w.window.isVisible()) << command.name;
+        s.prompter.setSaveChoice(Prompter::SaveChoice::Cancel);
+        command.give(s);
+        EXPECT_TRUE(s.prompter.dialogsAsked().isEmpty()) << command.name;
+        s.prompter.setSaveChoice(Prompter::SaveChoice::Save);
+        command.give(s);
+        QTest::qWait(20);
+        EXPECT_EQ(s.prompter.dialogsAsked(), QStringList{"saveSessionDialog"}) << command.name;
+        EXPECT_EQ(s.prompter.questionsAsked(), 2) << command.name;
+        EXPECT_FALSE(command.wentOn(s)) << command.name;
+        EXPECT_EQ(s.playlist().items().size(), 3) << command.name;
+        EXPECT_FALSE(s.controller.sessionURL()) << command.name;
+        EXPECT_TRUE(s.playlist().isDirty()) << command.name;
 
         // Don't Save goes on, saving nothing.
-        w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
-        command.give(w);
-        EXPECT_TRUE(test::waitUntil([&] { return command.wentOn(w); })) << command.name;
-        EXPECT_EQ(w.window.findChild<QFileDialog *>(QStringLiteral("saveSessionDialog")), nullptr) << command.name;
+        s.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+        command.give(s);
+        EXPECT_TRUE(test::waitUntil([&] { return command.wentOn(s); })) << command.name;
+        EXPECT_EQ(s.prompter.dialogsAsked().size(), 1) << command.name;
     }
+
+    // Save… with a file chosen saves there, and the command goes on.
+    test::startWithoutState();
+    Session s;
+    addLessons(s);
+    const QString chosen = media->filePath("chosen.listra");
+    s.prompter.setChosenFiles({chosen});
+    s.controller.newSessionAction();
+    ASSERT_TRUE(test::waitUntil([&] { return s.playlist().items().isEmpty(); }));
+    EXPECT_EQ(entriesIn(chosen), 3);
 }
 
 TEST_F(SessionControllerTest, AnEmptiedNamedSessionIsWrittenLikeAnyOther)
 {
     const QString session = sessionOfLessons("emptied.listra");
-    Window w;
-    w.session().openSessionFile(QUrl::fromLocalFile(session));
-    ASSERT_EQ(w.playlist().items().size(), 3);
-    w.select({0, 1, 2});
-    w.run("removeItemsAction");
-    ASSERT_TRUE(w.playlist().items().isEmpty());
-    w.run("newSessionAction");
+    Session s;
+    s.controller.openSessionFile(QUrl::fromLocalFile(session));
+    ASSERT_EQ(s.playlist().items().size(), 3);
+    s.playlist().setItems({});
+    s.playlist().markChanged();
+    s.controller.newSessionAction();
     EXPECT_EQ(entriesIn(session), 0) << "the removed entries would come back";
 }
 
@@ -120,12 +198,12 @@ TEST_F(SessionControllerTest, ASessionFileAnotherProgramChangedIsWrittenOverOnly
     // Nothing changed on disk: no question, also after this program's own writes.
     {
         const QString session = sessionOfLessons("own.listra");
-        Window w;
-        w.session().openSessionFile(QUrl::fromLocalFile(session));
-        w.session().saveSessionIfNamed();
-        w.run("newSessionAction");
-        EXPECT_EQ(w.prompter.questionsAsked(), 0);
-        EXPECT_TRUE(w.playlist().items().isEmpty());
+        Session s;
+        s.controller.openSessionFile(QUrl::fromLocalFile(session));
+        s.controller.saveSessionIfNamed();
+        s.controller.newSessionAction();
+        EXPECT_EQ(s.prompter.questionsAsked(), 0);
+        EXPECT_TRUE(s.playlist().items().isEmpty());
     }
     struct Case {
         Prompter::ChangedFileChoice choice;
@@ -140,38 +218,38 @@ TEST_F(SessionControllerTest, ASessionFileAnotherProgramChangedIsWrittenOverOnly
         const QString session = sessionOfLessons("shared.listra");
         const QString elsewhere = media->filePath("elsewhere.listra");
         QFile::remove(elsewhere);
-        Window w;
-        w.session().openSessionFile(QUrl::fromLocalFile(session));
+        Session s;
+        s.controller.openSessionFile(QUrl::fromLocalFile(session));
         rewriteElsewhere(session);
-        w.prompter.setChangedFileChoice(c.choice);
-        w.run("newSessionAction");
+        s.prompter.setChangedFileChoice(c.choice);
+        s.prompter.setChosenFiles({elsewhere});
+        s.controller.newSessionAction();
         if (c.choice == Prompter::ChangedFileChoice::SaveAs) {
-            ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(elsewhere); }));
-            ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().isEmpty(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return s.playlist().items().isEmpty(); }));
             EXPECT_EQ(entriesIn(elsewhere), 3);
         }
-        EXPECT_EQ(w.prompter.questionsAsked(), 1) << int(c.choice);
+        EXPECT_EQ(s.prompter.questionsAsked(), 1) << int(c.choice);
         EXPECT_EQ(entriesIn(session), c.onDisk) << int(c.choice);
-        EXPECT_EQ(w.playlist().items().isEmpty(), c.cleared) << int(c.choice);
+        EXPECT_EQ(s.playlist().items().isEmpty(), c.cleared) << int(c.choice);
     }
 }
 
 TEST_F(SessionControllerTest, WritesNobodyAskedForLeaveASessionFileAnotherProgramChangedAlone)
 {
     const QString session = sessionOfLessons("unasked.listra");
-    Window w;
-    w.session().openSessionFile(QUrl::fromLocalFile(session));
+    Session s;
+    s.controller.openSessionFile(QUrl::fromLocalFile(session));
     rewriteElsewhere(session);
 
     // The save after a file ends.
-    w.window.listening().handleEndOfFile();
+    s.controller.saveSessionIfNamed();
     EXPECT_EQ(entriesIn(session), 1);
-    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("another program")))
-        << w.window.statusBar()->currentMessage().toStdString();
-    EXPECT_TRUE(w.playlist().isDirty());
+    EXPECT_TRUE(s.prompter.lastStatus().contains(QStringLiteral("another program")))
+        << s.prompter.lastStatus().toStdString();
+    EXPECT_TRUE(s.playlist().isDirty());
 
     // The end without questions keeps the session elsewhere instead.
-    w.window.endWithoutAsking();
+    s.controller.saveWithoutAsking();
     EXPECT_EQ(entriesIn(session), 1);
     const std::optional<QString> kept = firstRecoveryFilePath();
     ASSERT_TRUE(kept);
@@ -183,47 +261,48 @@ TEST_F(SessionControllerTest, AFailedSaveAfterAFileEndsIsToldOnceFromTheEventLoo
     const QString folder = media->filePath("moving");
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::copy(sessionOfLessons("moving.listra"), folder + "/Session.listra");
-    Window w;
-    w.session().openSessionFile(QUrl::fromLocalFile(folder + "/Session.listra"));
-    ASSERT_EQ(w.playlist().items().size(), 3);
+    Session s;
+    s.controller.openSessionFile(QUrl::fromLocalFile(folder + "/Session.listra"));
+    ASSERT_EQ(s.playlist().items().size(), 3);
     // The folder is gone, and a file stands in its place: no write can succeed, not even as root.
     ASSERT_TRUE(QDir(folder).removeRecursively());
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    w.window.listening().handleEndOfFile();
-    EXPECT_TRUE(w.prompter.told().isEmpty()) << "told from inside the end of the file";
-    ASSERT_TRUE(test::waitUntil([&] { return w.prompter.told().size() == 1; }));
-    EXPECT_TRUE(w.prompter.told()[0].contains(folder + "/Session.listra")) << w.prompter.told()[0].toStdString();
+    s.controller.saveSessionIfNamed();
+    EXPECT_TRUE(s.prompter.told().isEmpty()) << "told from inside the end of the file";
+    ASSERT_TRUE(test::waitUntil([&] { return s.prompter.told().size() == 1; }));
+    EXPECT_TRUE(s.prompter.told()[0].contains(folder + "/Session.listra")) << s.prompter.told()[0].toStdString();
     // More files end: the same failure is not told again.
-    w.window.listening().handleEndOfFile();
-    w.window.listening().handleEndOfFile();
+    s.controller.saveSessionIfNamed();
+    s.controller.saveSessionIfNamed();
     QTest::qWait(50);
-    EXPECT_EQ(w.prompter.told().size(), 1);
+    EXPECT_EQ(s.prompter.told().size(), 1);
     QFile::remove(folder);
 }
 
 TEST_F(SessionControllerTest, AnUntitledSessionKeptAtAnEndWithoutQuestionsComesBackAtTheNextStart)
 {
     {
-        Window w;
-        addLessons(w);
-        w.select({1});
-        w.window.endWithoutAsking();
+        Session s;
+        addLessons(s);
+        s.listening.selectRow(1);
+        s.listening.setPosition(0.5);
+        s.controller.saveWithoutAsking();
         ASSERT_TRUE(firstRecoveryFilePath());
     }
-    Window w;
-    EXPECT_EQ(w.playlist().items().size(), 3);
-    EXPECT_FALSE(w.session().sessionURL());
-    EXPECT_TRUE(w.playlist().isDirty());
-    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
-    EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("untitled")))
-        << w.window.statusBar()->currentMessage().toStdString();
+    Session s;
+    EXPECT_EQ(s.playlist().items().size(), 3);
+    EXPECT_FALSE(s.controller.sessionURL());
+    EXPECT_TRUE(s.playlist().isDirty());
+    EXPECT_EQ(s.currentTitle(), QStringLiteral("Lesson 2"));
+    EXPECT_DOUBLE_EQ(s.listening.position(), 0.5);
+    EXPECT_TRUE(s.prompter.lastStatus().contains(QStringLiteral("untitled"))) << s.prompter.lastStatus().toStdString();
     // Kept until the user decides: Don't Save at quit lets it go.
-    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
-    w.window.close();
-    ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
+    s.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+    s.controller.prepareToQuit([&s] { s.quit = true; });
+    ASSERT_TRUE(test::waitUntil([&] { return s.quit; }));
     EXPECT_FALSE(firstRecoveryFilePath());
 }
 

@@ -11,9 +11,11 @@
 #include "app/playlisttableview.h"
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
+#include "app/windowprompter.h"
 #include "model/applocations.h"
 #include "model/appstate.h"
 #include "model/playlist.h"
+#include "tests/app/privatehome.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -34,40 +36,26 @@
 
 namespace listra::test {
 
-// The state file and the log live under XDG folders that are read once per process: they point
-// into a private folder before anything asks.
-inline QTemporaryDir &privateHome()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-inline const bool homeIsPrivate = [] {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
-    return true;
-}();
-
 // What a window test starts from: no state file, no session kept from an earlier end, no
 // settings, and a test program that a window closing does not end.
 inline void startWithoutStateOrSettings()
 {
-    QFile::remove(stateFileLocation());
-    while (const std::optional<QString> kept = firstRecoveryFilePath())
-        QFile::remove(*kept);
-    QSettings().clear();
+    startWithoutState();
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-// One window with its delegate, as the program makes them.
+// One window with its delegate, as the program makes them. The questions are scripted; the
+// file dialogs are Qt's own, in the window, for the test to fill in.
 struct Window {
     MainWindow window;
     AppDelegate delegate{window};
-    ScriptedPrompter prompter{window};
+    WindowPrompter dialogs{window};
+    ScriptedPrompter prompter{&dialogs};
     bool quit = false;
 
     explicit Window(MainWindow::DesktopServices desktop = {}) : window(desktop)
     {
+        dialogs.setNativeFileDialogs(false);
         window.setPrompter(&prompter);
         window.setQuitHandler([this] { quit = true; });
         window.show();
