@@ -98,7 +98,7 @@ void ListeningCoordinator::updateElapsedTime()
     const double shown = playlist().currentTime();
     if (std::isnan(t) || std::isnan(shown) || t != shown)
         updateDisplay();
-    _display->refreshInfo(playlist().currentEntry(), t);
+    _display->refreshInfo(playlist().currentEntry(), t, _restTimer.remainingFraction());
     // The sound stops by itself at the end of a file or when another entry is loaded.
     _transport.updateState();
     applyRecordingCheckpoint();
@@ -317,7 +317,7 @@ void ListeningCoordinator::setLooping(bool on)
 
 void ListeningCoordinator::handleEndOfFile()
 {
-    restTimer().arm();
+    _restTimer.arm();
     const qsizetype r = rowOfCurrentEntry();
     prevItem = r;
     // A row selected besides the finished one was chosen to play next; the lowest one wins.
@@ -368,11 +368,6 @@ void ListeningCoordinator::turnOnDoNotDisturb()
 {
     if (_doNotDisturb)
         _doNotDisturb->turnOn();
-}
-
-RestTimer &ListeningCoordinator::restTimer()
-{
-    return _display->restTimer();
 }
 
 } // namespace listra

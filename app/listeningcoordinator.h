@@ -8,6 +8,7 @@
 #include "model/playlistentry.h"
 #include "playback/playermanagerav.h"
 #include "playback/playermanagerdelegate.h"
+#include "playback/resttimer.h"
 #include "waveform/phrasecache.h"
 
 #include <QObject>
@@ -67,7 +68,7 @@ public:
     void forgetPreviousEntry() override;
     void updateDisplay() override;
     void saveState() override;
-    RestTimer &restTimer() override;
+    RestTimer &restTimer() override { return _restTimer; }
     void turnOnDoNotDisturb() override;
     const PhraseList *phrases() override;
     void phrasesAwaited() override;
@@ -130,6 +131,8 @@ private:
     QTimer _phraseSearchDelay;
     Logger _logger;
     std::optional<qsizetype> prevItem;
+    // The break between two listenings: from a pause or the end of a file to the next Play.
+    RestTimer _restTimer;
     Transport _transport{*this};
     // Listening is written to the state file at every stop of the sound and every 30 s of it.
     bool _wasPlaying = false;

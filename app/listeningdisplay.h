@@ -4,9 +4,9 @@
 #include "model/phrase.h"
 #include "model/playlistentry.h"
 
-namespace listra {
+#include <optional>
 
-class RestTimer;
+namespace listra {
 
 // What the listening shows in the window, the transport's confirmations and marks among it.
 // Implemented by the main view.
@@ -15,8 +15,9 @@ public:
     // The position displays for the current entry (null: none) at a position in seconds;
     // `opened` is false when the entry's file could not be opened, and there is no position.
     virtual void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) = 0;
-    // The info panel: the clock, the file's progress and the rest timer.
-    virtual void refreshInfo(const PlaylistEntryPtr &entry, double seconds) = 0;
+    // The info panel: the clock, the file's progress and what is left of the rest break (from
+    // 1 down to 0; none while no break runs).
+    virtual void refreshInfo(const PlaylistEntryPtr &entry, double seconds, std::optional<double> restLeft) = 0;
     // The current entry changed: its side documents and time-slider markers.
     virtual void showEntry(const PlaylistEntryPtr &entry) = 0;
     // The waveform of the file loaded in the player (null: none).
@@ -24,7 +25,6 @@ public:
     // Where the phrases of the loaded file start, on its waveform (null: none known yet).
     virtual void showPhrases(const PhraseList *phrases, double durationSeconds) = 0;
     virtual void redrawTimeSlider() = 0;
-    [[nodiscard]] virtual RestTimer &restTimer() = 0;
 };
 
 } // namespace listra

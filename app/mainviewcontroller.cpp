@@ -7,7 +7,6 @@
 #include "controls/notifierview.h"
 #include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
-#include "playback/resttimer.h"
 #include "views/elidedlabel.h"
 #include "views/fittingfont.h"
 #include "views/infoviewcontroller.h"
@@ -178,16 +177,6 @@ void MainViewController::fitDigitFonts()
     _timeRemainingText->setFont(font);
 }
 
-void MainViewController::disarmRestTimer()
-{
-    restTimer().disarm();
-}
-
-RestTimer &MainViewController::restTimer()
-{
-    return _info->restTimer();
-}
-
 // What the listening shows ---------------------------------------------------------------------
 
 void MainViewController::showPosition(const PlaylistEntryPtr &entry, bool opened, double t)
@@ -221,9 +210,9 @@ void MainViewController::showPosition(const PlaylistEntryPtr &entry, bool opened
     _timeSlider->setDoubleValue(t);
 }
 
-void MainViewController::refreshInfo(const PlaylistEntryPtr &entry, double seconds)
+void MainViewController::refreshInfo(const PlaylistEntryPtr &entry, double seconds, std::optional<double> restLeft)
 {
-    _info->refresh(entry, seconds);
+    _info->refresh(entry, seconds, restLeft);
 }
 
 void MainViewController::showEntry(const PlaylistEntryPtr &entry)

@@ -43,12 +43,11 @@ public:
 
     // ListeningDisplay
     void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) override;
-    void refreshInfo(const PlaylistEntryPtr &entry, double seconds) override;
+    void refreshInfo(const PlaylistEntryPtr &entry, double seconds, std::optional<double> restLeft) override;
     void showEntry(const PlaylistEntryPtr &entry) override;
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;
     void showPhrases(const PhraseList *phrases, double durationSeconds) override;
     void redrawTimeSlider() override;
-    RestTimer &restTimer() override;
     // TransportDisplay
     void flash(const QString &imageName) override;
     void collapseFilesView() override;
@@ -77,9 +76,6 @@ public:
     [[nodiscard]] QLabel *timeRemainingText() const { return _timeRemainingText; }
     [[nodiscard]] WaveformView *waveformView() const { return _waveformView; }
     [[nodiscard]] NotifierView *notifierView() const { return _notifierView; }
-
-public slots:
-    void disarmRestTimer();
 
 signals:
     void filesViewExpandedChanged(bool expanded);

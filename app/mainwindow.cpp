@@ -9,6 +9,7 @@
 #include "app/mprisbridge.h"
 #include "app/noteentrycontroller.h"
 #include "app/playlisteditor.h"
+#include "app/playlistentrycommands.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
@@ -26,6 +27,8 @@
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopdonotdisturb.h"
+#include "platform/desktopopener.h"
+#include "platform/filemanagerreveal.h"
 #include "platform/gamecontrollerinput.h"
 #include "platform/mprisservice.h"
 #include "platform/pulsestreamlatency.h"
@@ -66,6 +69,8 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
       _session(new SessionController(this)), _listening(new ListeningCoordinator(*_session, this)),
       _editor(new PlaylistEditor(*_session, *_listening, this)),
       _table(new PlaylistTableController(*_editor, *_view->tableView(), this)),
+      _fileManager(new FileManagerReveal(this)),
+      _entryCommands(new PlaylistEntryCommands(*_editor, *_table, *_fileManager, *_view, this)),
       _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_view, this)),
       _sideDocuments(new SideDocumentController(*_session, this)), _sleep(new SleepMonitor(this)),
       _pointerHider(new PointerHider(*this, this))
@@ -95,7 +100,6 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _listening->setTable(_table);
     _listening->transport().setDisplay(_view);
     _view->transportViewController()->setTransport(&_listening->transport());
-    _editor->setDisplay(_view);
     _editor->setTable(_table);
     _view->setTable(_table);
     _view->setNoteEntry(_noteEntry);
@@ -110,7 +114,7 @@ void MainWindow::assembleParts(DesktopServices desktop)
             _listening->player().setTime(fraction * slider->maxValue());
     });
     // A break measured across a sleep of the machine means nothing: the timer starts again.
-    connect(_sleep, &SleepMonitor::sleepOrWake, _view, &MainViewController::disarmRestTimer);
+    connect(_sleep, &SleepMonitor::sleepOrWake, _listening, [this] { _listening->restTimer().disarm(); });
     connect(_listening, &ListeningCoordinator::entryCouldNotBeOpened, this,
             [this](const QString &message) { _prompter->showStatus(message); });
 
@@ -130,6 +134,9 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _listening->updateDisplay();
     _view->adaptToSize();
     _table->setUpTable();
+    _entryCommands->addActionsTo(*_view->tableView());
+    connect(_table, &PlaylistTableController::sessionFileDropped, _session,
+            [this](const QUrl &url) { _session->openSessionFile(url); });
 }
 
 void MainWindow::attachDesktop(DesktopServices desktop)
@@ -206,6 +213,7 @@ void MainWindow::setPrompter(Prompter *prompter)
     _session->setPrompter(prompter);
     _listening->setPrompter(prompter);
     _editor->setPrompter(prompter);
+    _entryCommands->setPrompter(prompter);
     _noteEntry->setPrompter(prompter);
     _sideDocuments->setPrompter(prompter);
 }
@@ -232,7 +240,8 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::showLog()
 {
-    _editor->openInTextEdit(QUrl::fromLocalFile(_listening->logger().filePath()));
+    if (const Status opened = openWithDesktop(QUrl::fromLocalFile(_listening->logger().filePath())); !opened)
+        _prompter->tell(opened.errorMessage());
 }
 
 MainWindow::~MainWindow() = default;

@@ -11,6 +11,7 @@ namespace listra {
 
 class CommandBar;
 class DesktopDoNotDisturb;
+class FileManagerReveal;
 class GameControllerInput;
 class GameControllerSet;
 class ListeningCoordinator;
@@ -19,6 +20,7 @@ class MprisBridge;
 class MprisService;
 class NoteEntryController;
 class PlaylistEditor;
+class PlaylistEntryCommands;
 class PlaylistTableController;
 class PointerHider;
 class Prompter;
@@ -58,6 +60,8 @@ public:
     [[nodiscard]] Transport &transport();
     [[nodiscard]] PlaylistEditor &editor() { return *_editor; }
     [[nodiscard]] PlaylistTableController &table() { return *_table; }
+    // The commands of the file list's context menu.
+    [[nodiscard]] PlaylistEntryCommands &entryCommands() { return *_entryCommands; }
     [[nodiscard]] NoteEntryController &noteEntry() { return *_noteEntry; }
     [[nodiscard]] SideDocumentController &sideDocuments() { return *_sideDocuments; }
     [[nodiscard]] CommandBar &commandBar() { return *_commandBar; }
@@ -119,6 +123,8 @@ private:
     ListeningCoordinator *_listening;
     PlaylistEditor *_editor;
     PlaylistTableController *_table;
+    FileManagerReveal *_fileManager;
+    PlaylistEntryCommands *_entryCommands;
     NoteEntryController *_noteEntry;
     SideDocumentController *_sideDocuments;
     SleepMonitor *_sleep;

@@ -3,15 +3,12 @@
 #include "app/dialogfolders.h"
 #include "app/fileadder.h"
 #include "app/listeningcoordinator.h"
-#include "app/listeningdisplay.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
 #include "app/sessioncontroller.h"
 #include "media/audioformats.h"
 #include "model/playlist.h"
-#include "platform/desktopopener.h"
-#include "platform/filemanagerreveal.h"
 
 #include <QFileInfo>
 
@@ -21,7 +18,7 @@
 namespace listra {
 
 PlaylistEditor::PlaylistEditor(SessionController &session, ListeningCoordinator &listening, QObject *parent)
-    : QObject(parent), _session(session), _listening(listening), _fileManager(new FileManagerReveal(this))
+    : QObject(parent), _session(session), _listening(listening)
 {
 }
 
@@ -171,7 +168,7 @@ void PlaylistEditor::removeItems()
         doomed.append(filtered[row]);
     const qsizetype nextRow = *std::max_element(rows.cbegin(), rows.cend()) + 1;
     const PlaylistEntryPtr following = nextRow < filtered.size() ? filtered[nextRow] : nullptr;
-    if (!confirm(tr("Remove items completely"), tr("Cannot be undone"), tr("OK")))
+    if (!_prompter->confirm(tr("Remove items completely"), tr("Cannot be undone"), tr("OK")))
         return;
     if (list != _session.playlistPtr())
         return; // another session was opened meanwhile
@@ -201,54 +198,6 @@ Playlist &PlaylistEditor::playlist()
 void PlaylistEditor::selectEntry(qsizetype row)
 {
     _listening.selectEntry(row);
-}
-
-void PlaylistEditor::saveSessionThen(std::function<void()> continuation)
-{
-    _session.saveSessionThen(std::move(continuation));
-}
-
-void PlaylistEditor::clearSession()
-{
-    _session.clearSession();
-}
-
-void PlaylistEditor::loadSession(const QUrl &url)
-{
-    _session.loadSession(url);
-}
-
-bool PlaylistEditor::confirm(const QString &message, const QString &informative, const QString &confirmTitle)
-{
-    return _prompter->confirm(message, informative, confirmTitle);
-}
-
-void PlaylistEditor::openInTextEdit(const QUrl &url)
-{
-    if (url.isEmpty())
-        return;
-    if (const Status opened = openWithDesktop(url); !opened)
-        _prompter->tell(opened.errorMessage());
-}
-
-void PlaylistEditor::revealInFileManager(const QString &path)
-{
-    _fileManager->reveal(path);
-}
-
-void PlaylistEditor::rebuildTimeSliderMarkers()
-{
-    _display->rebuildTimeSliderMarkers();
-}
-
-void PlaylistEditor::redrawTimeSlider()
-{
-    _display->redrawTimeSlider();
-}
-
-QWidget *PlaylistEditor::window()
-{
-    return _prompter->dialogParent();
 }
 
 } // namespace listra

@@ -10,15 +10,13 @@
 
 namespace listra {
 
-class FileManagerReveal;
 class ListeningCoordinator;
-class ListeningDisplay;
 class PlaylistTableController;
 class Prompter;
 class SessionController;
 
 // Changes the open session's list: adds files and folders (in the background, with progress)
-// and removes entries, and carries out what the playlist table asks of the window.
+// and removes entries; the playlist table adds and selects through it.
 class PlaylistEditor final : public QObject, public TableHost {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistEditor)
@@ -28,7 +26,6 @@ public:
 
     // Not owned; set once while the window is put together.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
-    void setDisplay(ListeningDisplay *display) { _display = display; }
     void setTable(PlaylistTableController *table) { _table = table; }
 
     // Adds files or folders at the end and selects the first added one.
@@ -43,16 +40,7 @@ public:
     // TableHost
     Playlist &playlist() override;
     void selectEntry(qsizetype row) override;
-    void saveSessionThen(std::function<void()> continuation) override;
-    void clearSession() override;
-    void loadSession(const QUrl &url) override;
     void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then) override;
-    bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
-    void openInTextEdit(const QUrl &url) override;
-    void revealInFileManager(const QString &path) override;
-    void rebuildTimeSliderMarkers() override;
-    void redrawTimeSlider() override;
-    QWidget *window() override;
 
 private:
     void chooseFilesToAdd(bool folders);
@@ -64,9 +52,7 @@ private:
     SessionController &_session;
     ListeningCoordinator &_listening;
     Prompter *_prompter = nullptr;
-    ListeningDisplay *_display = nullptr;
     PlaylistTableController *_table = nullptr;
-    FileManagerReveal *_fileManager;
 };
 
 } // namespace listra

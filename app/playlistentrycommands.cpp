@@ -1,14 +1,18 @@
 #include "app/playlistentrycommands.h"
 
+#include "app/listeningdisplay.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
+#include "app/prompter.h"
 #include "app/tablehost.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
+#include "platform/desktopopener.h"
+#include "platform/filemanagerreveal.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
@@ -18,8 +22,10 @@
 
 namespace listra {
 
-PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, QObject *parent)
-    : QObject(parent), _host(host), _table(table)
+PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableController &table,
+                                             FileManagerReveal &fileManager, ListeningDisplay &display, QObject *parent)
+    : QObject(parent), _host(host), _table(table), _fileManager(fileManager), _display(display),
+      _openText(&openWithDesktop)
 {
 }
 
@@ -65,7 +71,7 @@ void PlaylistEntryCommands::entryClearTimes()
     const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
     for (qsizetype row : _table.selectedRows()) {
         rows[row]->clearCurrentTimes();
-        _host.redrawTimeSlider();
+        _display.redrawTimeSlider();
         _host.playlist().markChanged();
     }
     _table.refreshTableKeepingSelection();
@@ -79,8 +85,8 @@ void PlaylistEntryCommands::entryClearZeros()
         _host.playlist().markChanged();
     }
     if (_host.playlist().currentEntry()) {
-        _host.rebuildTimeSliderMarkers();
-        _host.redrawTimeSlider();
+        _display.rebuildTimeSliderMarkers();
+        _display.redrawTimeSlider();
     }
 }
 
@@ -129,33 +135,34 @@ void PlaylistEntryCommands::entryViewInFinder()
     if (row < 0)
         row = 0;
     if (const PlaylistEntryPtr entry = _table.model().entryAt(row))
-        _host.revealInFileManager(entry->url().toLocalFile());
+        _fileManager.reveal(entry->url().toLocalFile());
 }
 
 void PlaylistEntryCommands::entryViewNotes()
 {
-    if (const PlaylistEntryPtr current = _host.playlist().currentEntry())
-        _host.openInTextEdit(current->noteSet().textURL());
+    const PlaylistEntryPtr current = _host.playlist().currentEntry();
+    if (!current)
+        return;
+    if (const Status opened = _openText(current->noteSet().textURL()); !opened)
+        _prompter->tell(opened.errorMessage());
 }
 
 void PlaylistEntryCommands::entryMoved()
 {
-    auto *dialog = new QFileDialog(_host.window(), tr("Where Is the File Now?"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    FileChoice choice;
+    choice.mode = FileChoice::Mode::OpenFile;
+    choice.objectName = QStringLiteral("entryMovedDialog");
+    choice.title = tr("Where Is the File Now?");
     if (const PlaylistEntryPtr current = _host.playlist().currentEntry()) {
         const QFileInfo old(current->url().toLocalFile());
         if (old.dir().exists())
-            dialog->setDirectory(old.dir());
+            choice.folder = old.dir().absolutePath();
     }
     QPointer<PlaylistEntryCommands> self(this);
-    connect(dialog, &QFileDialog::fileSelected, this, [self](const QString &path) {
-        if (self && !path.isEmpty())
-            self->entryMovedTo(QUrl::fromLocalFile(path));
+    _prompter->chooseFiles(choice, [self](const QStringList &chosen) {
+        if (self && !chosen.isEmpty())
+            self->entryMovedTo(QUrl::fromLocalFile(chosen.constFirst()));
     });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
 }
 
 std::pair<QString, QString> PlaylistEntryCommands::splitCommonSuffix(const QString &a, const QString &b)
@@ -200,7 +207,7 @@ void PlaylistEntryCommands::entryMovedTo(const QUrl &newUrl)
     const QString message = candidates.size() == 1
         ? QStringLiteral("Move other entry?")
         : QStringLiteral("Move all ") + QString::number(candidates.size()) + QStringLiteral(" other entries?");
-    if (!_host.confirm(message, QString(), QStringLiteral("OK")))
+    if (!_prompter->confirm(message, QString(), QStringLiteral("OK")))
         return;
     for (const PlaylistEntryPtr &entry : std::as_const(candidates))
         entry->setUrl(QUrl::fromLocalFile(newPrefix + entry->url().toLocalFile().mid(oldPrefix.size())));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "common/result.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <utility>
 
 class QAction;
@@ -12,7 +15,10 @@ class QWidget;
 
 namespace listra {
 
+class FileManagerReveal;
+class ListeningDisplay;
 class PlaylistTableController;
+class Prompter;
 class TableHost;
 
 // The commands of the playlist table's context menu: they clear or copy parts of the listening
@@ -22,8 +28,16 @@ class PlaylistEntryCommands final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistEntryCommands)
 public:
-    PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, QObject *parent = nullptr);
+    // The display shows what the commands change in the current entry's marks and times.
+    PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, FileManagerReveal &fileManager,
+                          ListeningDisplay &display, QObject *parent = nullptr);
     ~PlaylistEntryCommands() override;
+
+    // Not owned; asks before entries are moved and tells what could not be opened.
+    void setPrompter(Prompter *prompter) { _prompter = prompter; }
+    // Opens a notes file in the text editor; the application the desktop chose, unless a test
+    // sets another.
+    void setTextOpener(std::function<Status(const QUrl &url)> open) { _openText = std::move(open); }
 
     // One action per command, in menu order, added to the view's context menu in groups
     // between separators.
@@ -49,6 +63,10 @@ public:
 private:
     TableHost &_host;
     PlaylistTableController &_table;
+    FileManagerReveal &_fileManager;
+    ListeningDisplay &_display;
+    Prompter *_prompter = nullptr;
+    std::function<Status(const QUrl &)> _openText;
     QList<QAction *> _actions;
 };
 

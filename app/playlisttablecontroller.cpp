@@ -1,7 +1,6 @@
 #include "app/playlisttablecontroller.h"
 
 #include "app/durationmeasurer.h"
-#include "app/playlistentrycommands.h"
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "app/tablehost.h"
@@ -28,8 +27,7 @@ namespace listra {
 
 PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
     : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
-      _checkmarkedTimeField(new QLabel), _entryCommands(new PlaylistEntryCommands(host, *this, this)),
-      _durations(new DurationMeasurer(this))
+      _checkmarkedTimeField(new QLabel), _durations(new DurationMeasurer(this))
 {
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
     _checkmarkedTimeField->setToolTip(tr("The total length of the checkmarked files"));
@@ -70,8 +68,6 @@ void PlaylistTableController::setUpTable()
     connect(&_view, &PlaylistTableView::rowDoubleClicked, this, &PlaylistTableController::doubleClicked);
     connect(_view.horizontalHeader(), &QHeaderView::sectionClicked, this, &PlaylistTableController::headerClicked);
     connect(_model, &QAbstractItemModel::modelReset, this, &PlaylistTableController::checkSortIndicator);
-
-    _entryCommands->addActionsTo(_view);
 
     refreshTable();
 }
@@ -435,14 +431,8 @@ bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype r
     if (session) {
         const QUrl sessionUrl = *session;
         then = [self, sessionUrl] {
-            if (!self)
-                return;
-            self->_host.saveSessionThen([self, sessionUrl] {
-                if (!self)
-                    return;
-                self->_host.clearSession();
-                self->_host.loadSession(sessionUrl);
-            });
+            if (self)
+                emit self->sessionFileDropped(sessionUrl);
         };
     } else {
         then = [self, row] {

@@ -17,15 +17,13 @@ namespace listra {
 
 class DurationMeasurer;
 class Playlist;
-class PlaylistEntryCommands;
 class PlaylistTableModel;
 class PlaylistTableView;
 class TableHost;
 
 // Runs the playlist table: its rows and refreshes, keeping the selection and the current entry in
-// step, sorting by header clicks, and drag and drop; the context menu's commands are its
-// PlaylistEntryCommands. A row is always an index into the playlist's filtered list as it is at
-// that moment.
+// step, sorting by header clicks, and drag and drop. A row is always an index into the
+// playlist's filtered list as it is at that moment.
 class PlaylistTableController final : public QObject {
     Q_OBJECT
 public:
@@ -36,8 +34,6 @@ public:
     [[nodiscard]] PlaylistTableView &view() const { return _view; }
     // The total duration of the checkmarked entries; the main window places it.
     [[nodiscard]] QLabel *checkmarkedTimeField() const { return _checkmarkedTimeField.data(); }
-    // The commands of the context menu.
-    [[nodiscard]] PlaylistEntryCommands &entryCommands() const { return *_entryCommands; }
     // Measures in the background the durations the table shows as "?".
     [[nodiscard]] DurationMeasurer &durationMeasurer() const { return *_durations; }
 
@@ -75,6 +71,11 @@ public:
     // Selects the row alone and makes its entry current.
     void selectRowAndEntry(qsizetype row);
 
+signals:
+    // A session file was dropped on the table, after the files in front of it were added to
+    // the open session: that one is to be saved and the dropped one opened.
+    void sessionFileDropped(const QUrl &url);
+
 private:
     [[nodiscard]] Playlist &playlist() const;
     // Reloads every row, keeping the selected row numbers as they were unless told not to.
@@ -93,7 +94,6 @@ private:
     PlaylistTableView &_view;
     PlaylistTableModel *_model;
     QPointer<QLabel> _checkmarkedTimeField;
-    PlaylistEntryCommands *_entryCommands;
     DurationMeasurer *_durations;
     // Set while the table's selection is changed from here or while selectEntry runs on behalf
     // of the selection: selection changes then are not sent on again.

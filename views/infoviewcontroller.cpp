@@ -56,10 +56,11 @@ void InfoViewController::setClock(std::function<QTime()> now)
     _now = now ? std::move(now) : std::function<QTime()>([] { return QTime::currentTime(); });
 }
 
-void InfoViewController::refresh(const PlaylistEntryPtr &currentEntry, double playerTime)
+void InfoViewController::refresh(const PlaylistEntryPtr &currentEntry, double playerTime,
+                                 std::optional<double> restLeft)
 {
-    if (const std::optional<double> left = _restTimer.remainingFraction()) {
-        _restProgressIndicator->setValue(*left);
+    if (restLeft) {
+        _restProgressIndicator->setValue(*restLeft);
         _restProgressIndicator->setContentVisible(true);
     } else {
         _restProgressIndicator->setContentVisible(false);

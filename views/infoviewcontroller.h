@@ -1,13 +1,13 @@
 #pragma once
 
 #include "model/playlistentry.h"
-#include "playback/resttimer.h"
 
 #include <QTime>
 #include <QWidget>
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 class QLabel;
 
@@ -18,19 +18,18 @@ class Clock;
 
 // The info panel: an analogue clock of the time of day, an arc of how far the position has
 // gone through the current file, an arc of what is left of a rest break, and the elapsed
-// position as text. It owns the rest timer. refresh() runs on every tick of the main
-// controller and repaints only what changed.
+// position as text. refresh() runs on every tick of the listening and repaints only what
+// changed.
 class InfoViewController final : public QWidget {
     Q_OBJECT
 public:
     explicit InfoViewController(QWidget *parent = nullptr);
     ~InfoViewController() override;
 
-    [[nodiscard]] RestTimer &restTimer() { return _restTimer; }
-
     // Brings the four displays up to date. currentEntry may be null and its duration unknown;
-    // the file arc is hidden then.
-    void refresh(const PlaylistEntryPtr &currentEntry, double playerTime);
+    // the file arc is hidden then. restLeft is what is left of the rest break, from 1 (just
+    // begun) down to 0; none while no break runs.
+    void refresh(const PlaylistEntryPtr &currentEntry, double playerTime, std::optional<double> restLeft);
 
     // Where the clock takes the time of day from; the local time by default.
     void setClock(std::function<QTime()> now);
@@ -41,7 +40,6 @@ public:
     [[nodiscard]] QLabel *elapsedTimeText() const { return _elapsedTimeText; }
 
 private:
-    RestTimer _restTimer;
     ArcProgressIndicator *_entryProgressIndicator;
     Clock *_clock;
     ArcProgressIndicator *_restProgressIndicator;

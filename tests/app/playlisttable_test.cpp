@@ -350,7 +350,7 @@ TEST_F(PlaylistTable, FilesDroppedBeforeASessionFileJoinTheSavedSession)
 
     EXPECT_TRUE(host.table.acceptDrop(data, 1, false));
 
-    EXPECT_EQ(host.events, (QStringList{"save 3 entries", "clear", "load " + session}));
+    EXPECT_EQ(host.events, QStringList{"open " + session + " after 3 entries"});
     EXPECT_FALSE(host.titles().contains("G")) << "what follows the session file is ignored";
 }
 
@@ -362,9 +362,9 @@ TEST_F(PlaylistTable, ReportAndTitlesAreCopiedAsLines)
     host.view.selectionModel()->select(QItemSelection(host.table.model().index(0, 0), host.table.model().index(1, 5)),
                                        QItemSelectionModel::ClearAndSelect);
 
-    host.table.entryCommands().copyReport();
+    host.commands.copyReport();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "2 Lesson 1\n Lesson 2");
-    host.table.entryCommands().copyContextItems();
+    host.commands.copyContextItems();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Lesson 1\nLesson 2");
 }
 
@@ -382,21 +382,21 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     host.table.selectRowAlone(0);
     host.list->setDirty(false);
 
-    host.table.entryCommands().entryClearPlayed();
+    host.commands.entryClearPlayed();
     EXPECT_EQ(items[0]->playedDates().size(), 1) << "the play counted a minute ago is taken back";
     EXPECT_EQ(items[1]->playedDates().size(), 2);
     EXPECT_FALSE(host.list->isDirty());
 
-    host.table.entryCommands().entryClearPlayed();
+    host.commands.entryClearPlayed();
     EXPECT_EQ(items[0]->playedDates().size(), 1) << "a play ten days old stays";
 
-    host.table.entryCommands().entryClearAll();
+    host.commands.entryClearAll();
     EXPECT_TRUE(items[0]->currentTimeRangeSet()->ranges().empty());
     EXPECT_TRUE(items[0]->zeros().isEmpty());
     EXPECT_FALSE(items[1]->currentTimeRangeSet()->ranges().empty());
     EXPECT_EQ(items[1]->zeros().size(), 1);
     EXPECT_TRUE(host.list->isDirty());
-    EXPECT_EQ(host.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
+    EXPECT_EQ(host.display.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
 }
 
 TEST_F(PlaylistTable, TheContextMenuActsOnTheRowThatWasRightClicked)
@@ -455,16 +455,16 @@ TEST_F(PlaylistTable, ViewCommandsUseTheCurrentEntry)
 {
     host.setEntries({"/music/French/L1.mp3", "/music/French/L2.mp3"});
     host.table.refreshTable();
-    host.table.entryCommands().entryViewNotes();
+    host.commands.entryViewNotes();
     EXPECT_TRUE(host.openedInEditor.isEmpty()) << "without a current entry nothing opens";
-    host.table.entryCommands().entryViewInFinder();
-    EXPECT_EQ(host.revealed, "/music/French/L1.mp3") << "without a current entry, row 0";
+    host.commands.entryViewInFinder();
+    EXPECT_EQ(host.fileManager.revealed, "/music/French/L1.mp3") << "without a current entry, row 0";
 
     host.table.selectRowAlone(1);
-    host.table.entryCommands().entryViewNotes();
+    host.commands.entryViewNotes();
     EXPECT_EQ(host.openedInEditor, QUrl::fromLocalFile("/music/French/L2.txt"));
-    host.table.entryCommands().entryViewInFinder();
-    EXPECT_EQ(host.revealed, "/music/French/L2.mp3");
+    host.commands.entryViewInFinder();
+    EXPECT_EQ(host.fileManager.revealed, "/music/French/L2.mp3");
 }
 
 TEST(SplitCommonSuffix, KeepsWholePathComponents)
@@ -505,20 +505,23 @@ TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
         host.setEntries(QStringList{"/A/French/L1.mp3"} + c.others);
         host.table.refreshTable();
         host.table.selectRowAlone(0);
-        host.questions.clear();
-        host.answer = c.answer;
+        ScriptedPrompter prompter;
+        prompter.setConfirmationAnswer(c.answer);
+        host.commands.setPrompter(&prompter);
         host.list->setDirty(false);
 
-        host.table.entryCommands().entryMovedTo(QUrl::fromLocalFile(c.newPath));
+        host.commands.entryMovedTo(QUrl::fromLocalFile(c.newPath));
 
         EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), c.newPath) << c.name;
         EXPECT_TRUE(host.list->isDirty()) << c.name;
-        EXPECT_EQ(host.questions, c.questions) << c.name;
+        EXPECT_EQ(prompter.questionsAsked(), c.questions.size()) << c.name;
+        EXPECT_EQ(prompter.lastQuestion(), c.questions.value(0)) << c.name;
         QStringList others;
         for (qsizetype i = 1; i < host.list->items().size(); ++i)
             others.append(host.list->items()[i]->url().toLocalFile());
         EXPECT_EQ(others, c.expected) << c.name;
         EXPECT_EQ(host.currentTitle(), QFileInfo(c.newPath).completeBaseName()) << c.name;
+        host.commands.setPrompter(&host.prompter);
     }
 }
 

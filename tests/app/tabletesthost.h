@@ -1,9 +1,13 @@
 #pragma once
 
+#include "app/listeningdisplay.h"
+#include "app/playlistentrycommands.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttableview.h"
+#include "app/scriptedprompter.h"
 #include "app/tablehost.h"
 #include "model/playlist.h"
+#include "platform/filemanagerreveal.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -22,12 +26,49 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace listra::test {
 
-// A main controller reduced to what the table asks of it, over a real playlist. It records the
-// calls it gets; selectEntry follows the main controller's rule (a second call for the entry
-// that is already current only reveals its row).
+// The file manager, as the table's commands reach it.
+class RecordingReveal final : public FileManagerReveal {
+public:
+    void reveal(const QString &path) override { revealed = path; }
+    QString revealed;
+};
+
+// What the table's commands redraw of the listening view.
+class CountingDisplay final : public ListeningDisplay {
+public:
+    void showPosition(const PlaylistEntryPtr &, bool, double) override {}
+    void refreshInfo(const PlaylistEntryPtr &, double, std::optional<double>) override {}
+    void showEntry(const PlaylistEntryPtr &) override {}
+    void showWaveformOf(const PlaylistEntryPtr &) override {}
+    void showPhrases(const PhraseList *, double) override {}
+    void redrawTimeSlider() override { ++sliderRedraws; }
+    void flash(const QString &) override {}
+    void collapseFilesView() override {}
+    void rebuildTimeSliderMarkers() override { ++markerRebuilds; }
+    void showEntryMarkers(const PlaylistEntryPtr &) override {}
+
+    int markerRebuilds = 0;
+    int sliderRedraws = 0;
+};
+
+// The playlist editor reduced to what the table asks of it, over a real playlist, with the
+// context menu's commands on a scripted prompter. It records what it is asked; selectEntry
+// follows the listening's rule (a second call for the entry that is already current only
+// reveals its row).
 class TableTestHost final : public TableHost {
 public:
-    TableTestHost() : view(&mainWindow), table(*this, view) {}
+    TableTestHost() : view(&mainWindow), table(*this, view), commands(*this, table, fileManager, display)
+    {
+        commands.setPrompter(&prompter);
+        commands.setTextOpener([this](const QUrl &url) {
+            openedInEditor = url;
+            return Status();
+        });
+        commands.addActionsTo(view);
+        QObject::connect(&table, &PlaylistTableController::sessionFileDropped, [this](const QUrl &url) {
+            events.append(QStringLiteral("open %1 after %2 entries").arg(url.toLocalFile()).arg(list->items().size()));
+        });
+    }
 
     Playlist &playlist() override { return *list; }
 
@@ -46,20 +87,7 @@ public:
             table.revealRow(table.rowOf(*list->currentEntry()));
     }
 
-    void saveSessionThen(std::function<void()> continuation) override
-    {
-        events.append(QStringLiteral("save %1 entries").arg(list->items().size()));
-        continuation();
-    }
-    void clearSession() override
-    {
-        events.append(QStringLiteral("clear"));
-        list = std::make_shared<Playlist>();
-        table.refreshTable();
-    }
-    void loadSession(const QUrl &url) override { events.append(QStringLiteral("load ") + url.toLocalFile()); }
-
-    // Files, and the regular files below folders in path order, as the main controller adds them.
+    // Files, and the regular files below folders in path order, as the editor adds them.
     void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then) override
     {
         for (const QUrl &url : urls) {
@@ -73,17 +101,6 @@ public:
         }
         then();
     }
-
-    bool confirm(const QString &message, const QString &, const QString &) override
-    {
-        questions.append(message);
-        return answer;
-    }
-    void openInTextEdit(const QUrl &url) override { openedInEditor = url; }
-    void revealInFileManager(const QString &path) override { revealed = path; }
-    void rebuildTimeSliderMarkers() override { ++markerRebuilds; }
-    void redrawTimeSlider() override { ++sliderRedraws; }
-    QWidget *window() override { return &mainWindow; }
 
     // Entries for files that need not exist (the file is not opened).
     void setEntries(const QStringList &paths)
@@ -108,16 +125,15 @@ public:
     QWidget mainWindow;
     PlaylistTableView view;
     PlaylistTableController table;
+    ScriptedPrompter prompter;
+    RecordingReveal fileManager;
+    CountingDisplay display;
+    PlaylistEntryCommands commands;
 
     bool refreshWhenSelecting = false;
-    bool answer = true;
     QList<qsizetype> selectedEntries;
     QStringList events;
-    QStringList questions;
     QUrl openedInEditor;
-    QString revealed;
-    int markerRebuilds = 0;
-    int sliderRedraws = 0;
 };
 
 } // namespace listra::test

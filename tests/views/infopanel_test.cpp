@@ -1,3 +1,4 @@
+#include "playback/resttimer.h"
 #include "views/arcprogressindicator.h"
 #include "views/clock.h"
 #include "views/infoviewcontroller.h"
@@ -130,7 +131,7 @@ TEST_F(InfoPanelTest, RefreshShowsElapsedTimeFileProgressAndClock)
     // Until the first refresh the clock shows 1:30.
     EXPECT_DOUBLE_EQ(panel.clock()->minutesSinceMidnight(), 90.0);
 
-    panel.refresh(entryOfLength(200.0), 187.25);
+    panel.refresh(entryOfLength(200.0), 187.25, std::nullopt);
     EXPECT_EQ(panel.elapsedTimeText()->text(), QStringLiteral(" 3:07.25"));
     EXPECT_TRUE(panel.entryProgressIndicator()->contentVisible());
     EXPECT_DOUBLE_EQ(panel.entryProgressIndicator()->value(), 187.25 / 200.0);
@@ -138,11 +139,11 @@ TEST_F(InfoPanelTest, RefreshShowsElapsedTimeFileProgressAndClock)
     EXPECT_FALSE(panel.restProgressIndicator()->contentVisible());
 
     now = QTime(23, 59, 0);
-    panel.refresh(entryOfLength(200.0), 600.5);
+    panel.refresh(entryOfLength(200.0), 600.5, std::nullopt);
     EXPECT_EQ(panel.elapsedTimeText()->text(), QStringLiteral("10:00.50"));
     EXPECT_DOUBLE_EQ(panel.clock()->minutesSinceMidnight(), 1439.0);
     now = QTime();
-    panel.refresh(nullptr, 0.0);
+    panel.refresh(nullptr, 0.0, std::nullopt);
     EXPECT_DOUBLE_EQ(panel.clock()->minutesSinceMidnight(), 0.0);
     EXPECT_EQ(panel.elapsedTimeText()->text(), QStringLiteral(" 0:00.00"));
 }
@@ -150,24 +151,25 @@ TEST_F(InfoPanelTest, RefreshShowsElapsedTimeFileProgressAndClock)
 TEST_F(InfoPanelTest, TheFileArcNeedsAKnownLength)
 {
     for (const PlaylistEntryPtr &entry : {PlaylistEntryPtr(), entryOfLength(std::nullopt), entryOfLength(0.0)}) {
-        panel.refresh(entryOfLength(100.0), 25.0);
+        panel.refresh(entryOfLength(100.0), 25.0, std::nullopt);
         ASSERT_TRUE(panel.entryProgressIndicator()->contentVisible());
         EXPECT_DOUBLE_EQ(panel.entryProgressIndicator()->value(), 0.25);
-        panel.refresh(entry, 25.0);
+        panel.refresh(entry, 25.0, std::nullopt);
         EXPECT_FALSE(panel.entryProgressIndicator()->contentVisible());
     }
 }
 
 TEST_F(InfoPanelTest, TheRestArcShowsWhileTheBreakRuns)
 {
-    panel.restTimer().arm();
-    panel.refresh(nullptr, 0.0);
+    RestTimer timer;
+    timer.arm();
+    panel.refresh(nullptr, 0.0, timer.remainingFraction());
     EXPECT_TRUE(panel.restProgressIndicator()->contentVisible());
     EXPECT_GT(panel.restProgressIndicator()->value(), 0.9);
     EXPECT_LE(panel.restProgressIndicator()->value(), 1.0);
 
-    panel.restTimer().disarm();
-    panel.refresh(nullptr, 0.0);
+    timer.disarm();
+    panel.refresh(nullptr, 0.0, timer.remainingFraction());
     EXPECT_FALSE(panel.restProgressIndicator()->contentVisible());
 }
 
