@@ -16,7 +16,8 @@ public:
     explicit AppDelegate(MainWindow &window, QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The process-wide way to the main controller; null before the window exists.
+    // The delegate of the running application, and through it the window's view; null before
+    // the window exists.
     [[nodiscard]] static AppDelegate *shared();
     [[nodiscard]] MainViewController *mainViewController() const;
 

@@ -319,7 +319,7 @@ void ListeningCoordinator::handleEndOfFile()
 {
     _restTimer.arm();
     const qsizetype r = rowOfCurrentEntry();
-    prevItem = r;
+    _previousItem = r;
     // A row selected besides the finished one was chosen to play next; the lowest one wins.
     QList<qsizetype> chosen = _table->selectedRows();
     chosen.removeAll(r);
@@ -334,19 +334,19 @@ void ListeningCoordinator::handleEndOfFile()
 
 void ListeningCoordinator::returnToPreviousEntry()
 {
-    if (!prevItem)
+    if (!_previousItem)
         return;
-    selectRow(*prevItem);
+    selectRow(*_previousItem);
     _player.setTime(_player.duration());
-    prevItem.reset();
+    _previousItem.reset();
 }
 
 void ListeningCoordinator::forgetPreviousEntry()
 {
-    if (!prevItem)
+    if (!_previousItem)
         return;
-    const qsizetype row = *prevItem;
-    prevItem.reset();
+    const qsizetype row = *_previousItem;
+    _previousItem.reset();
     if (playlist().moveToHistoryIfCompleted(row))
         _table->refreshTable();
 }

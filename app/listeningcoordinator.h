@@ -53,7 +53,7 @@ public:
     [[nodiscard]] Logger &logger() { return _logger; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
     [[nodiscard]] ListeningLoop &loop() { return _loop; }
-    [[nodiscard]] std::optional<qsizetype> previousItem() const { return prevItem; }
+    [[nodiscard]] std::optional<qsizetype> previousItem() const { return _previousItem; }
     // The row of the current entry in the filtered list (0 when there is none).
     [[nodiscard]] qsizetype rowOfCurrentEntry() const;
 
@@ -130,7 +130,9 @@ private:
     // Finding a file's phrases decodes all of it: it waits until the user stays on the file.
     QTimer _phraseSearchDelay;
     Logger _logger;
-    std::optional<qsizetype> prevItem;
+    // The row of the entry that has just played to its end, until the listening goes on: the
+    // back steps, Reset and Zero return into it.
+    std::optional<qsizetype> _previousItem;
     // The break between two listenings: from a pause or the end of a file to the next Play.
     RestTimer _restTimer;
     Transport _transport{*this};

@@ -329,9 +329,9 @@ void MainViewController::adaptToSize()
 void MainViewController::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (previousSize && *previousSize == event->size())
+    if (_previousSize && *_previousSize == event->size())
         return;
-    previousSize = event->size();
+    _previousSize = event->size();
     _notifierView->setGeometry(rect());
     _timeSlider->setEntry(_timeSlider->entry());
     // Live resizing sends many sizes; the waveform is extracted again once it settles.

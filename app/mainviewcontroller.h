@@ -100,7 +100,7 @@ private:
     NoteEntryController *_noteEntry = nullptr;
     PlaylistEntryPtr _waveformEntry;
     bool _filesViewExpanded = false;
-    std::optional<QSize> previousSize;
+    std::optional<QSize> _previousSize;
     QTimer *_waveformResize = nullptr;
 
     TransportViewController *_transport = nullptr;

@@ -429,10 +429,10 @@ bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype r
     QPointer<PlaylistTableController> self(this);
     std::function<void()> then;
     if (session) {
-        const QUrl sessionUrl = *session;
-        then = [self, sessionUrl] {
+        const QUrl sessionURL = *session;
+        then = [self, sessionURL] {
             if (self)
-                emit self->sessionFileDropped(sessionUrl);
+                emit self->sessionFileDropped(sessionURL);
         };
     } else {
         then = [self, row] {

@@ -23,7 +23,7 @@ const QString lastSessionBookmarkKey = QStringLiteral("lastSessionBookmark");
 
 QString sessionFolder()
 {
-    return QFileInfo(stateFileLocation()).absolutePath();
+    return QFileInfo(stateFilePath()).absolutePath();
 }
 
 } // namespace
@@ -42,7 +42,7 @@ void SessionController::saveState()
     const Status saved = saveAppState(state);
     if (!saved)
         _prompter->showStatus(tr("The listening position could not be saved in “%1”: %2.")
-                                  .arg(stateFileLocation(), saved.errorMessage()));
+                                  .arg(stateFilePath(), saved.errorMessage()));
 }
 
 // Writing the session file ---------------------------------------------------------------------

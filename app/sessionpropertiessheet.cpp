@@ -22,7 +22,7 @@ QStringList SessionPropertiesSheet::ageUnitsNames()
 }
 
 SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), _session(session), _sessionUrlLabel(new QLineEdit(this)), _agePopUpButton(new QComboBox(this)),
+    : QDialog(parent), _session(session), _sessionURLLabel(new QLineEdit(this)), _agePopUpButton(new QComboBox(this)),
       _prefix(new FolderPrefixField(prompter, tr("Choose the Session's Folder Prefix"), this))
 {
     setObjectName(QStringLiteral("sessionPropertiesSheet"));
@@ -30,13 +30,13 @@ SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, Promp
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
 
-    _sessionUrlLabel->setObjectName(QStringLiteral("sessionUrlLabel"));
-    _sessionUrlLabel->setReadOnly(true);
-    _sessionUrlLabel->setFrame(false);
-    _sessionUrlLabel->setPlaceholderText(tr("Not saved yet"));
+    _sessionURLLabel->setObjectName(QStringLiteral("sessionURLLabel"));
+    _sessionURLLabel->setReadOnly(true);
+    _sessionURLLabel->setFrame(false);
+    _sessionURLLabel->setPlaceholderText(tr("Not saved yet"));
     const std::optional<QUrl> &url = _session.sessionURL();
-    _sessionUrlLabel->setText(url ? url->toLocalFile() : QString());
-    _sessionUrlLabel->setCursorPosition(0);
+    _sessionURLLabel->setText(url ? url->toLocalFile() : QString());
+    _sessionURLLabel->setCursorPosition(0);
 
     _agePopUpButton->setObjectName(QStringLiteral("agePopUpButton"));
     _agePopUpButton->addItems(ageUnitsNames());
@@ -53,7 +53,7 @@ SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, Promp
     connect(this, &QDialog::finished, this, [this] { _session.playlist().markChanged(); });
 
     auto *form = new QFormLayout;
-    form->addRow(tr("Session file:"), _sessionUrlLabel);
+    form->addRow(tr("Session file:"), _sessionURLLabel);
     form->addRow(tr("Show ages in:"), _agePopUpButton);
     form->addRow(tr("Folder prefix:"), _prefix);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

@@ -30,7 +30,7 @@ public:
     SessionPropertiesSheet(SessionController &session, Prompter &prompter, QWidget *parent);
     ~SessionPropertiesSheet() override;
 
-    [[nodiscard]] QLineEdit *sessionUrlLabel() const { return _sessionUrlLabel; }
+    [[nodiscard]] QLineEdit *sessionURLLabel() const { return _sessionURLLabel; }
     [[nodiscard]] QComboBox *agePopUpButton() const { return _agePopUpButton; }
     [[nodiscard]] QLineEdit *prefixTextfield() const;
 
@@ -44,7 +44,7 @@ private:
     void setPrefix(std::optional<QString> prefix);
 
     SessionController &_session;
-    QLineEdit *_sessionUrlLabel;
+    QLineEdit *_sessionURLLabel;
     QComboBox *_agePopUpButton;
     FolderPrefixField *_prefix;
 };

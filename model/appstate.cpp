@@ -1,6 +1,5 @@
 #include "model/appstate.h"
 
-#include "model/applocations.h"
 #include "model/fileio.h"
 #include "model/sessioncodec.h"
 
@@ -17,12 +16,6 @@ AppState::AppState(double time, std::optional<QUrl> url, const Playlist &playlis
         currentTimeRangeSet = current->currentTimeRangeSet();
         zeros = current->zeros();
     }
-}
-
-QString stateFileLocation()
-{
-    static const QString location = stateFilePath();
-    return location;
 }
 
 Status saveAppState(const AppState &state, const QString &path)

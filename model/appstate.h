@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/applocations.h"
 #include "model/playlist.h"
 #include "model/timerangeset.h"
 
@@ -24,11 +25,9 @@ struct AppState {
     AppState(double currentTime, std::optional<QUrl> playlistURL, const Playlist &playlist);
 };
 
-// The state file, $XDG_DATA_HOME/org.listra.Listra/state.plist; its folder is made on first need.
-QString stateFileLocation();
 // Writes the state for the session, or removes the state file when the session has no file.
-Status saveAppState(const AppState &state, const QString &path = stateFileLocation());
+Status saveAppState(const AppState &state, const QString &path = stateFilePath());
 // A missing, unreadable or undecodable file counts as no saved state.
-std::optional<AppState> readAppState(const QString &path = stateFileLocation());
+std::optional<AppState> readAppState(const QString &path = stateFilePath());
 
 } // namespace listra

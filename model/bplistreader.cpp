@@ -9,8 +9,8 @@ namespace listra::plist {
 
 namespace {
 
-constexpr int kHeaderSize = 8;
-constexpr int kTrailerSize = 32;
+constexpr int headerSize = 8;
+constexpr int trailerSize = 32;
 
 double doubleFromBits(quint64 bits)
 {
@@ -45,13 +45,13 @@ struct BinaryPlistReader::Object {
 Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limits)
 {
     const quint64 size = quint64(bytes.size());
-    if (size < quint64(kHeaderSize + 1 + 1 + kTrailerSize))
+    if (size < quint64(headerSize + 1 + 1 + trailerSize))
         return Error{QStringLiteral("The file is too short to be a binary property list.")};
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
-    if (std::memcmp(data, "bplist00", kHeaderSize) != 0)
+    if (std::memcmp(data, "bplist00", headerSize) != 0)
         return Error{QStringLiteral("The file is not a binary property list.")};
 
-    const uchar *trailer = data + size - kTrailerSize;
+    const uchar *trailer = data + size - trailerSize;
     const int offsetSize = trailer[6];
     const int refSize = trailer[7];
     const quint64 objectCount = detail::readBigEndian(trailer + 8, 8);
@@ -63,12 +63,12 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
         return damaged("the reference size is out of range");
     if (objectCount == 0)
         return damaged("it has no objects");
-    if (objectCount > limits.maxObjects || objectCount >= kInvalidRef)
+    if (objectCount > limits.maxObjects || objectCount >= invalidRef)
         return damaged("it has too many objects");
     if (top >= objectCount)
         return damaged("the top object is out of range");
-    const quint64 tableEnd = size - kTrailerSize;
-    if (tableOffset < quint64(kHeaderSize + 1) || tableOffset > tableEnd
+    const quint64 tableEnd = size - trailerSize;
+    if (tableOffset < quint64(headerSize + 1) || tableOffset > tableEnd
         || objectCount * quint64(offsetSize) > tableEnd - tableOffset)
         return damaged("the offset table lies outside the file");
 
@@ -77,7 +77,7 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
     bool offsetsInside = true;
     for (quint64 i = 0; i < objectCount; ++i) {
         const quint64 offset = detail::readBigEndianPadded(table + i * quint64(offsetSize), offsetShift);
-        offsetsInside &= offset - kHeaderSize < tableOffset - kHeaderSize; // 8 <= offset < tableOffset
+        offsetsInside &= offset - headerSize < tableOffset - headerSize; // 8 <= offset < tableOffset
     }
     if (!offsetsInside)
         return damaged("an object offset lies outside the objects");
@@ -94,9 +94,9 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
     reader._refSize = quint8(refSize);
     reader._limits = limits;
     const quint64 factor = limits.decodedFactor;
-    reader._budget = factor != 0 && size > (std::numeric_limits<quint64>::max() - kBudgetSlack) / factor
+    reader._budget = factor != 0 && size > (std::numeric_limits<quint64>::max() - budgetSlack) / factor
                          ? std::numeric_limits<quint64>::max() - 1
-                         : factor * size + kBudgetSlack;
+                         : factor * size + budgetSlack;
     return reader;
 }
 
@@ -106,7 +106,7 @@ Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limi
     if (ref >= _objectCount)
         return false;
     const quint64 offset = detail::readBigEndian(_offsetTable + std::size_t(ref) * _offsetSize, _offsetSize);
-    if (offset < quint64(kHeaderSize) || offset >= _objectsEnd)
+    if (offset < quint64(headerSize) || offset >= _objectsEnd)
         return false;
     const uchar *p = _data + offset;
     const quint64 available = _objectsEnd - offset - 1; // bytes after the marker
@@ -335,8 +335,8 @@ void BinaryPlistReader::rememberKey(QLatin1StringView name, Ref ref) const
     // The name's own slot, or the first free one after it, or (all taken) its own again.
     const std::size_t slot = keyMemoSlot(name);
     std::size_t chosen = slot;
-    for (std::size_t i = 0; i < kKeyMemoProbes; ++i) {
-        const std::size_t at = (slot + i) % kKeyMemoSize;
+    for (std::size_t i = 0; i < keyMemoProbes; ++i) {
+        const std::size_t at = (slot + i) % keyMemoSize;
         const KeyMemo &memo = _keyMemo[at];
         if (memo.text == nullptr || (memo.text == name.data() && memo.size == name.size())) {
             chosen = at;

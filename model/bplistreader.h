@@ -20,7 +20,7 @@ enum class Kind : quint8 { Invalid, Null, Bool, Integer, Real, Date, Data, Strin
 // Index into the object table. References read from the file are not trusted: every accessor
 // answers Invalid / nullopt for a Ref that is out of range.
 using Ref = quint32;
-inline constexpr Ref kInvalidRef = 0xFFFFFFFFu;
+inline constexpr Ref invalidRef = 0xFFFFFFFFu;
 
 class BinaryPlistReader;
 
@@ -64,7 +64,7 @@ inline double readDouble(const uchar *p)
 [[gnu::always_inline]] inline Ref readRef(const uchar *p, int shift)
 {
     const quint64 value = readBigEndianPadded(p, shift);
-    return value < kInvalidRef ? Ref(value) : kInvalidRef;
+    return value < invalidRef ? Ref(value) : invalidRef;
 }
 } // namespace detail
 
@@ -73,9 +73,9 @@ class ArrayView final {
 public:
     [[nodiscard]] quint32 size() const { return _count; }
     [[nodiscard]] bool isEmpty() const { return _count == 0; }
-    [[nodiscard, gnu::always_inline]] Ref at(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref at(quint32 index) const // invalidRef when index >= size()
     {
-        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : kInvalidRef;
+        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : invalidRef;
     }
 
 private:
@@ -93,14 +93,14 @@ class DictView final {
 public:
     [[nodiscard]] quint32 size() const { return _count; }
     [[nodiscard]] bool isEmpty() const { return _count == 0; }
-    [[nodiscard, gnu::always_inline]] Ref key(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref key(quint32 index) const // invalidRef when index >= size()
     {
-        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : kInvalidRef;
+        return index < _count ? detail::readRef(_refs + std::size_t(index) * _refSize, _refShift) : invalidRef;
     }
-    [[nodiscard, gnu::always_inline]] Ref value(quint32 index) const // kInvalidRef when index >= size()
+    [[nodiscard, gnu::always_inline]] Ref value(quint32 index) const // invalidRef when index >= size()
     {
         return index < _count ? detail::readRef(_refs + (std::size_t(_count) + index) * _refSize, _refShift)
-                              : kInvalidRef;
+                              : invalidRef;
     }
     // Value of a key that is a string equal to name; no allocation. Which of several equal
     // keys is found is not defined.
@@ -121,7 +121,7 @@ private:
 struct ReaderLimits {
     int maxDepth = 256;            // nesting allowed in toValue()
     quint64 maxObjects = 1u << 26; // object count accepted from the trailer
-    quint64 decodedFactor = 8;     // budget: decodedFactor x file size + kBudgetSlack
+    quint64 decodedFactor = 8;     // budget: decodedFactor x file size + budgetSlack
 };
 
 // Random-access reader of a "bplist00" file. parse() checks the header, the trailer and the
@@ -137,7 +137,7 @@ struct ReaderLimits {
 class BinaryPlistReader final {
 public:
     using Limits = ReaderLimits;
-    static constexpr quint64 kBudgetSlack = 4096;
+    static constexpr quint64 budgetSlack = 4096;
 
     [[nodiscard]] static Result<BinaryPlistReader> parse(QByteArray bytes, Limits limits = {});
 
@@ -265,16 +265,16 @@ private:
     struct KeyMemo {
         const char *text = nullptr;
         qsizetype size = 0;
-        Ref ref = kInvalidRef;
+        Ref ref = invalidRef;
         const uchar *chars = nullptr;
     };
-    static constexpr std::size_t kKeyMemoSize = 64;
-    static constexpr std::size_t kKeyMemoProbes = 4; // a name lives in one of 4 slots from its own
+    static constexpr std::size_t keyMemoSize = 64;
+    static constexpr std::size_t keyMemoProbes = 4; // a name lives in one of 4 slots from its own
     [[nodiscard]] const KeyMemo *rememberedKey(QLatin1StringView name) const
     {
         const std::size_t slot = keyMemoSlot(name);
-        for (std::size_t i = 0; i < kKeyMemoProbes; ++i) {
-            const KeyMemo &memo = _keyMemo[(slot + i) % kKeyMemoSize];
+        for (std::size_t i = 0; i < keyMemoProbes; ++i) {
+            const KeyMemo &memo = _keyMemo[(slot + i) % keyMemoSize];
             if (memo.text == name.data() && memo.size == name.size())
                 return &memo;
         }
@@ -285,7 +285,7 @@ private:
     {
         const quint64 mixed = (reinterpret_cast<quintptr>(name.data()) ^ static_cast<quint64>(name.size()))
             * 0x9E3779B97F4A7C15ull;
-        return std::size_t(mixed >> 58); // the top 6 bits: kKeyMemoSize slots
+        return std::size_t(mixed >> 58); // the top 6 bits: keyMemoSize slots
     }
     [[nodiscard]] bool stringEqualsSlow(Ref ref, QLatin1StringView text) const;
     [[nodiscard]] std::optional<qint64> integerSlow(Ref ref) const;
@@ -305,7 +305,7 @@ private:
     Limits _limits;
     quint64 _budget = 0;
     mutable quint64 _spent = 0;
-    mutable KeyMemo _keyMemo[kKeyMemoSize];
+    mutable KeyMemo _keyMemo[keyMemoSize];
     mutable QString _errorText;
 };
 

@@ -19,11 +19,11 @@ namespace {
 class TreeBuilder {
 public:
     // Each level is a few stack frames; this many stays far inside any thread's stack.
-    static constexpr int kDeepestAllowed = 2048;
+    static constexpr int deepestAllowed = 2048;
 
     explicit TreeBuilder(const BinaryPlistReader &reader)
         : _reader(reader), _onPath(reader.objectCount(), false),
-          _maxDepth(std::min(reader.limits().maxDepth, kDeepestAllowed)) {}
+          _maxDepth(std::min(reader.limits().maxDepth, deepestAllowed)) {}
 
     bool build(Ref ref, int depth, PlistValue &out)
     {

@@ -61,7 +61,7 @@ void BinaryPlistWriter::reserve(qsizetype objects, qsizetype bytes)
 Ref BinaryPlistWriter::beginObject()
 {
     const auto ref = Ref(_starts.size());
-    _badRef = _badRef || _starts.size() >= kInvalidRef - 1; // refs must stay 32-bit
+    _badRef = _badRef || _starts.size() >= invalidRef - 1; // refs must stay 32-bit
     _starts.push_back(_used);
     return ref;
 }
@@ -109,7 +109,7 @@ Ref BinaryPlistWriter::addUid(quint64 value)
 Ref BinaryPlistWriter::addBool(bool value)
 {
     Ref &cached = _bools[value ? 1 : 0];
-    if (cached == kInvalidRef) {
+    if (cached == invalidRef) {
         cached = beginObject();
         *grow(1) = value ? 0x09 : 0x08;
     }
@@ -348,7 +348,7 @@ QByteArray BinaryPlistWriter::finish(Ref root)
     _containerRefs = 0;
     _stringSlots.clear();
     _stringCount = 0;
-    _bools[0] = _bools[1] = kInvalidRef;
+    _bools[0] = _bools[1] = invalidRef;
     _badRef = false;
     return result;
 }

@@ -65,7 +65,7 @@ private:
     };
     std::vector<StringSlot> _stringSlots;
     qsizetype _stringCount = 0;
-    Ref _bools[2] = {kInvalidRef, kInvalidRef};
+    Ref _bools[2] = {invalidRef, invalidRef};
     bool _badRef = false;
 };
 

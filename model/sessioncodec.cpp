@@ -191,7 +191,7 @@ public:
             return false;
         // Ranges are most of a session. Writers store each key once, so after the first range
         // its two key objects are known and the rest are matched by reference alone.
-        if (d->size() == 2 && _startKey != plist::kInvalidRef) {
+        if (d->size() == 2 && _startKey != plist::invalidRef) {
             const Ref k0 = d->key(0);
             const Ref k1 = d->key(1);
             if (k0 == _startKey && k1 == _endKey)
@@ -318,20 +318,20 @@ public:
             return false;
         // One pass over the stored keys; the first occurrence of a key counts.
         Ref values[EntryFieldCount];
-        std::fill(std::begin(values), std::end(values), plist::kInvalidRef);
+        std::fill(std::begin(values), std::end(values), plist::invalidRef);
         for (quint32 i = 0; i < d->size(); ++i) {
             const int field = entryFieldOf(d->key(i));
-            if (field >= 0 && values[field] == plist::kInvalidRef)
+            if (field >= 0 && values[field] == plist::invalidRef)
                 values[field] = d->value(i);
         }
         for (int f : {UrlField, PrevField}) {
-            if (values[f] == plist::kInvalidRef) {
+            if (values[f] == plist::invalidRef) {
                 Step step(*this, entryKeys[f]);
                 return fail("missing");
             }
         }
         const auto read = [&](EntryField f, auto &field, auto reader) {
-            if (values[f] == plist::kInvalidRef)
+            if (values[f] == plist::invalidRef)
                 return true;
             Step step(*this, entryKeys[f]);
             return (this->*reader)(values[f], field);
@@ -404,8 +404,8 @@ private:
     QString _error;
     std::vector<PathPart> _path;
     std::vector<std::pair<Ref, int>> _entryKeyRefs;
-    Ref _startKey = plist::kInvalidRef;
-    Ref _endKey = plist::kInvalidRef;
+    Ref _startKey = plist::invalidRef;
+    Ref _endKey = plist::invalidRef;
 };
 
 Result<BinaryPlistReader> parseRoot(const QByteArray &bytes)

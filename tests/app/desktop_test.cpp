@@ -152,9 +152,9 @@ TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
     ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(media->filePath("pad.listra")); }));
     ASSERT_TRUE(test::waitUntil([&] { return w.window.session().sessionURL().has_value(); }));
     w.window.transport().setVolume(1.0f);
-    QFile::remove(stateFileLocation());
+    QFile::remove(stateFilePath());
     one.press(SDL_CONTROLLER_BUTTON_DPAD_UP);
-    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(stateFileLocation()); }));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(stateFilePath()); }));
     EXPECT_FLOAT_EQ(w.window.transport().volume(), 1.0f);
 }
 

@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, ANewUserListensQuitsAndFindsEverythingAgain)
         ASSERT_TRUE(test::waitUntil([&] { return w.saveAs(session); }));
         ASSERT_TRUE(test::waitUntil([&] { return w.quit; }));
         EXPECT_TRUE(QFile::exists(session));
-        EXPECT_TRUE(QFile::exists(stateFileLocation()));
+        EXPECT_TRUE(QFile::exists(stateFilePath()));
     }
     {
         Window w;
@@ -504,7 +504,7 @@ TEST_F(MainWindowTest, FileDialogsStartWhereTheAudioAndTheSessionsAre)
     // Save As starts in the state file's folder the first time, then where a session was saved.
     QDir(media->path()).mkpath("sessions");
     QFileDialog *save = open("saveAsSessionAction", "saveSessionDialog");
-    EXPECT_EQ(folderOf(save), QFileInfo(stateFileLocation()).absolutePath());
+    EXPECT_EQ(folderOf(save), QFileInfo(stateFilePath()).absolutePath());
     ASSERT_TRUE(w.saveAs(media->filePath("sessions/Part 2.listra")));
     EXPECT_EQ(folderOf(open("saveAsSessionAction", "saveSessionDialog")), media->filePath("sessions"));
     w.window.findChild<QFileDialog *>()->reject();

@@ -549,7 +549,7 @@ TEST_F(PlaylistTable, RevealRowCentresARowOutOfView)
 TEST_F(PlaylistTable, SelectionMakesTheSmallestRowCurrentOnceEvenWhenSelectingRefreshes)
 {
     host.setEntries({"/a/0.mp3", "/a/1.mp3", "/a/2.mp3", "/a/3.mp3"});
-    host.refreshWhenSelecting = true; // as the main controller does when a checkmark was cleared
+    host.refreshWhenSelecting = true; // as the listening coordinator does when a checkmark was cleared
     host.table.refreshTable();
     host.selectedEntries.clear();
 

@@ -31,7 +31,7 @@ inline const bool homeIsPrivate = [] {
 // No state file, no session kept from an earlier end, no settings.
 inline void startWithoutState()
 {
-    QFile::remove(stateFileLocation());
+    QFile::remove(stateFilePath());
     while (const std::optional<QString> kept = firstRecoveryFilePath())
         QFile::remove(*kept);
     QSettings().clear();

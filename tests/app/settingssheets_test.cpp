@@ -170,7 +170,7 @@ TEST_F(SettingsSheetsTest, SessionPropertiesShowTheFileAndTheAgeUnit)
 {
     auto *sheet = open<SessionPropertiesSheet>("sessionPropertiesAction");
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(sheet->sessionUrlLabel()->text().isEmpty()) << "an untitled session has no file";
+    EXPECT_TRUE(sheet->sessionURLLabel()->text().isEmpty()) << "an untitled session has no file";
     ASSERT_FALSE(w->playlist().ownAgeUnits());
     EXPECT_EQ(sheet->agePopUpButton()->currentText(), QStringLiteral("Weeks"));
     EXPECT_EQ(sheet->agePopUpButton()->count(), 4);
@@ -190,7 +190,7 @@ TEST_F(SettingsSheetsTest, SessionPropertiesShowTheFileAndTheAgeUnit)
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(session); }));
     sheet = open<SessionPropertiesSheet>("sessionPropertiesAction");
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->sessionUrlLabel()->text(), session);
+    EXPECT_EQ(sheet->sessionURLLabel()->text(), session);
     EXPECT_EQ(sheet->agePopUpButton()->currentText(), QStringLiteral("Days"));
 }
 

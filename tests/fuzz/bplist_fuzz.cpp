@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const quint32 objects = std::min<quint32>(reader->objectCount(), 4096);
     for (Ref ref = 0; ref < objects; ++ref)
         touch(*reader, ref, sink);
-    touch(*reader, kInvalidRef, sink);
+    touch(*reader, invalidRef, sink);
     observed = sink;
 
     auto fresh = BinaryPlistReader::parse(bytes); // the first one may have spent its budget

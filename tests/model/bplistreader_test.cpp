@@ -89,9 +89,9 @@ TEST(BinaryPlistReader, AccessorsAnswerOnlyForTheirOwnKind)
 
     const auto array = reader->array(*root->find(QLatin1StringView("array")));
     ASSERT_TRUE(array && array->size() == 3);
-    EXPECT_EQ(array->at(3), kInvalidRef);
+    EXPECT_EQ(array->at(3), invalidRef);
     EXPECT_EQ(reader->kind(array->at(3)), Kind::Invalid);
-    EXPECT_EQ(reader->kind(kInvalidRef), Kind::Invalid);
+    EXPECT_EQ(reader->kind(invalidRef), Kind::Invalid);
     EXPECT_FALSE(reader->failed());
 }
 

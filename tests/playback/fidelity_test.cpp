@@ -67,7 +67,7 @@ TEST_P(FidelityTest, RecordedRangesMatchWhatTheOutputConsumed)
         sent.push_back({block.sourceStartSeconds, block.sourceEndSeconds});
     });
 
-    // The main controller's tick: the position goes into the entry unless previewing.
+    // The listening coordinator's tick: the position goes into the entry unless previewing.
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
