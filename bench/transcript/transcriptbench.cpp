@@ -1,10 +1,12 @@
 // Loading a two-hour transcript and following the position through it as the window's tick
 // does. Prints "read MS" (the bytes alone), "load MS" (read and parse) and "tick MS" (one tick of
-// following, every 0.1 s through the recording), medians of several runs.
+// the transcript pane following the position, every 0.1 s through the recording, with the
+// repaints it asks for), medians of several runs.
+#include "controls/transcriptpane.h"
 #include "model/fileio.h"
 #include "model/transcriptreader.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -29,7 +31,9 @@ static double medianMs(int runs, const std::function<void()> &work)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: listra-transcriptbench TRANSCRIPT CUES\n");
         return 2;
@@ -47,18 +51,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "read %zu cues\n", *loaded ? (*loaded)->cues().size() : 0);
         return 1;
     }
-    const Transcript &transcript = **loaded;
+    TranscriptPane pane;
+    pane.resize(400, 600);
+    pane.show();
+    pane.showTranscript(std::make_shared<const Transcript>(std::move(**loaded)), path);
+    // Laid out before the first tick, as it is by the time a user listens.
+    for (int i = 0; i < 200; ++i)
+        QApplication::processEvents();
     std::vector<double> ticks;
     for (int i = 0; i < 72000; ++i)
         ticks.push_back(i * 0.1);
-    const double follow = medianMs(5, [&] {
-        std::optional<std::size_t> shown;
+    const double follow = medianMs(3, [&] {
         for (const double t : ticks) {
-            const std::optional<std::size_t> heard = transcript.cueAt(t);
-            if (heard != shown) {
-                shown = heard;
-                ++sink;
-            }
+            pane.follow(t, true);
+            QApplication::processEvents();
+            sink += pane.heardCue() ? 1u : 0u;
         }
     });
     std::printf("read %.4f\nload %.4f\ntick %.6f\n", read, load, follow / double(ticks.size()));
