@@ -65,6 +65,7 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
     connect(&_loop, &ListeningLoop::wrapped, this, [this] { _display->flash(QStringLiteral("loopNotifier")); });
     connect(&_loop, &ListeningLoop::ended, this, &ListeningCoordinator::loopEnded);
     connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
+    connect(&_transcripts, &TranscriptLoader::loaded, this, &ListeningCoordinator::transcriptLoaded);
     connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
         if (!isLoaded(audioPath))
             return;
@@ -99,6 +100,7 @@ void ListeningCoordinator::updateElapsedTime()
     if (std::isnan(t) || std::isnan(shown) || t != shown)
         updateDisplay();
     _display->refreshInfo(playlist().currentEntry(), t, _restTimer.remainingFraction());
+    _display->followTranscript(t, _player.isPlaying());
     // The sound stops by itself at the end of a file or when another entry is loaded.
     _transport.updateState();
     applyRecordingCheckpoint();
@@ -243,6 +245,9 @@ void ListeningCoordinator::entryLoaded()
 {
     _phrasesAwaited = false;
     const PlaylistEntryPtr loaded = _player.entry();
+    _cuePhrases.clear();
+    _transcripts.load(loaded ? loaded->url().toLocalFile() : QString());
+    _display->showTranscript(nullptr, _transcripts.audioPath());
     _phrases.cancelSearchOtherThan(loaded ? loaded->url().toLocalFile() : QString());
     if (loaded && !phrases())
         _phraseSearchDelay.start();
@@ -268,6 +273,33 @@ void ListeningCoordinator::phrasesFound(const QString &audioPath)
     }
 }
 
+void ListeningCoordinator::transcriptLoaded(const QString &audioPath, const QString &problem)
+{
+    if (!isLoaded(audioPath))
+        return;
+    const std::shared_ptr<const Transcript> &transcript = _transcripts.transcript();
+    _display->showTranscript(transcript, audioPath);
+    if (!problem.isEmpty()) {
+        showStatus(problem);
+        _logger.log(problem);
+    } else if (transcript && transcript->flaw()) {
+        const TranscriptFlaw &flaw = *transcript->flaw();
+        const QString message = tr("“%1”, line %2: %3; the rest of it is shown")
+                                    .arg(QFileInfo(transcript->path()).fileName())
+                                    .arg(flaw.line)
+                                    .arg(flaw.reason);
+        showStatus(message);
+        _logger.log(message);
+    }
+    if (!transcript || transcript->isEmpty())
+        return;
+    // The cues are the phrases now: the pauses need not be looked for.
+    _cuePhrases = transcript->phrases(_player.duration());
+    _phraseSearchDelay.stop();
+    _phrases.cancelSearchOtherThan(QString());
+    phrasesFound(audioPath);
+}
+
 void ListeningCoordinator::phrasesAwaited()
 {
     _phrasesAwaited = true;
@@ -276,6 +308,8 @@ void ListeningCoordinator::phrasesAwaited()
 
 const PhraseList *ListeningCoordinator::phrases()
 {
+    if (!_cuePhrases.empty())
+        return &_cuePhrases;
     const PlaylistEntryPtr loaded = _player.entry();
     return loaded ? _phrases.phrases(loaded->url().toLocalFile()) : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "app/listeningcontrol.h"
 #include "app/listeningloop.h"
+#include "app/transcriptloader.h"
 #include "controls/transport.h"
 #include "controls/transportdelegate.h"
 #include "model/logger.h"
@@ -106,6 +107,8 @@ private:
     // Another entry (or none) is loaded: its phrases are looked for, and a loop ends.
     void entryLoaded();
     void phrasesFound(const QString &audioPath);
+    // The transcript of the loaded file was read (or found missing): its cues become the phrases.
+    void transcriptLoaded(const QString &audioPath, const QString &problem);
     // Ends the loop if it is on.
     void stopLoop();
     // The loop ended, on its own or by a command: the transport and the status bar say so.
@@ -123,6 +126,9 @@ private:
     PlayerManagerAV _player;
     ListeningLoop _loop{_player};
     PhraseCache _phrases;
+    TranscriptLoader _transcripts;
+    // The cues of the loaded file's transcript as phrases; empty while it has none.
+    PhraseList _cuePhrases;
     // A phrase command was refused for want of the phrases of the loaded file.
     bool _phrasesAwaited = false;
     std::shared_ptr<Scrubber> _scrubber;

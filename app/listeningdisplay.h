@@ -3,6 +3,9 @@
 #include "controls/transportdisplay.h"
 #include "model/phrase.h"
 #include "model/playlistentry.h"
+#include "model/transcript.h"
+
+#include <memory>
 
 #include <optional>
 
@@ -24,6 +27,11 @@ public:
     virtual void showWaveformOf(const PlaylistEntryPtr &loaded) = 0;
     // Where the phrases of the loaded file start, on its waveform (null: none known yet).
     virtual void showPhrases(const PhraseList *phrases, double durationSeconds) = 0;
+    // The transcript of the loaded file (null: none, or not read yet) beside `audioPath`
+    // (empty: no file is loaded).
+    virtual void showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath) = 0;
+    // The tick: the cue heard at the position, kept in view while `playing`.
+    virtual void followTranscript(double seconds, bool playing) = 0;
     virtual void redrawTimeSlider() = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttableview.h"
 #include "controls/notifierview.h"
+#include "controls/transcriptpane.h"
 #include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
 #include "views/elidedlabel.h"
@@ -46,6 +47,8 @@ MainViewController::MainViewController(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     buildLayout();
     _waveformLoader = new WaveformLoader(*_waveformView, this);
+    _transcriptPane = new TranscriptPane(this);
+    _transcriptPane->hide();
     _notifierView->install();
 }
 
@@ -290,6 +293,16 @@ void MainViewController::showPhrases(const PhraseList *phrases, double durationS
             starts.push_back(phrase.start / durationSeconds);
     }
     _waveformView->setPhraseStarts(std::move(starts));
+}
+
+void MainViewController::showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath)
+{
+    _transcriptPane->showTranscript(transcript, audioPath);
+}
+
+void MainViewController::followTranscript(double seconds, bool playing)
+{
+    _transcriptPane->follow(seconds, playing);
 }
 
 void MainViewController::refreshWaveform()

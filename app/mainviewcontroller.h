@@ -24,6 +24,7 @@ class NoteEntryController;
 class PlaylistTableController;
 class PlaylistTableView;
 class TimeSlider;
+class TranscriptPane;
 class TransportViewController;
 class WaveformLoader;
 class WaveformView;
@@ -47,6 +48,8 @@ public:
     void showEntry(const PlaylistEntryPtr &entry) override;
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;
     void showPhrases(const PhraseList *phrases, double durationSeconds) override;
+    void showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath) override;
+    void followTranscript(double seconds, bool playing) override;
     void redrawTimeSlider() override;
     // TransportDisplay
     void flash(const QString &imageName) override;
@@ -75,6 +78,8 @@ public:
     [[nodiscard]] QLabel *timeSinceZeroText() const { return _timeSinceZeroText; }
     [[nodiscard]] QLabel *timeRemainingText() const { return _timeRemainingText; }
     [[nodiscard]] WaveformView *waveformView() const { return _waveformView; }
+    // The window puts it where it goes (a pane beside the content).
+    [[nodiscard]] TranscriptPane *transcriptPane() const { return _transcriptPane; }
     [[nodiscard]] NotifierView *notifierView() const { return _notifierView; }
 
 signals:
@@ -111,6 +116,7 @@ private:
     InterceptingTextField *_noteTextField = nullptr;
     TimeSlider *_timeSlider = nullptr;
     WaveformView *_waveformView = nullptr;
+    TranscriptPane *_transcriptPane = nullptr;
     WaveformLoader *_waveformLoader = nullptr;
     NotifierView *_notifierView = nullptr;
     QWidget *_sideStack = nullptr;

@@ -8,6 +8,7 @@
 #include "app/mainviewcontroller.h"
 #include "app/mprisbridge.h"
 #include "app/noteentrycontroller.h"
+#include "app/notesexporter.h"
 #include "app/playlisteditor.h"
 #include "app/playlistentrycommands.h"
 #include "app/playlisttablecontroller.h"
@@ -23,6 +24,7 @@
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
 #include "controls/pointerhider.h"
+#include "controls/transcriptpane.h"
 #include "controls/transport.h"
 #include "controls/transportviewcontroller.h"
 #include "model/playlist.h"
@@ -41,6 +43,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -62,6 +65,7 @@ namespace listra {
 namespace {
 const QString geometryKey = QStringLiteral("mainWindowGeometry");
 const QString commandBarKey = QStringLiteral("showCommandBar");
+const QString transcriptKey = QStringLiteral("showTranscript");
 }
 
 MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
@@ -72,7 +76,8 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
       _fileManager(new FileManagerReveal(this)),
       _entryCommands(new PlaylistEntryCommands(*_editor, *_table, *_fileManager, *_view, this)),
       _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_view, this)),
-      _sideDocuments(new SideDocumentController(*_session, this)), _sleep(new SleepMonitor(this)),
+      _sideDocuments(new SideDocumentController(*_session, this)), _notesExporter(new NotesExporter(this)),
+      _sleep(new SleepMonitor(this)),
       _pointerHider(new PointerHider(*this, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
@@ -82,6 +87,7 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     assembleParts(desktop);
     buildMenus();
     buildCommandBar();
+    buildTranscriptPane();
     connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
         RecentSessions::add(path);
     });
@@ -216,6 +222,7 @@ void MainWindow::setPrompter(Prompter *prompter)
     _entryCommands->setPrompter(prompter);
     _noteEntry->setPrompter(prompter);
     _sideDocuments->setPrompter(prompter);
+    _notesExporter->setPrompter(prompter);
 }
 
 void MainWindow::restoreLastSession()
@@ -244,7 +251,11 @@ void MainWindow::showLog()
         _prompter->tell(opened.errorMessage());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The pane is hidden as the window goes away; that is no choice of the user's.
+    disconnect(_transcriptShownKeeper);
+}
 
 Transport &MainWindow::transport()
 {
@@ -298,6 +309,11 @@ void MainWindow::buildMenus()
     connect(&_table->model(), &QAbstractItemModel::modelReset, remove, updateRemove);
     connect(&_table->model(), &QAbstractItemModel::rowsRemoved, remove, updateRemove);
     updateRemove();
+    QAction *exportNotes = addCommand(file, QStringLiteral("exportNotesAction"), tr("&Export Notes…"), {},
+                                      [this] { _notesExporter->exportNotes(entriesToExport()); });
+    connect(file, &QMenu::aboutToShow, exportNotes, [this, exportNotes] {
+        exportNotes->setEnabled(!entriesToExport().isEmpty());
+    });
     file->addSeparator();
     addCommand(file, QStringLiteral("saveAsSessionAction"), tr("Save Session &As…"),
                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [session] { session->saveAsSession(); });
@@ -415,6 +431,43 @@ void MainWindow::buildCommandBar()
         const QSignalBlocker quiet(_commandBar->filterField());
         _commandBar->filterField()->setText(_session->playlist().filterText());
     });
+}
+
+void MainWindow::buildTranscriptPane()
+{
+    auto *dock = new QDockWidget(tr("Transcript"), this);
+    dock->setObjectName(QStringLiteral("transcriptDock"));
+    TranscriptPane *pane = _view->transcriptPane();
+    dock->setWidget(pane);
+    pane->show();
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    resizeDocks({dock}, {340}, Qt::Horizontal);
+    dock->setVisible(QSettings().value(transcriptKey, false).toBool());
+    QAction *show = dock->toggleViewAction();
+    show->setObjectName(QStringLiteral("showTranscriptAction"));
+    show->setText(tr("Show &Transcript"));
+    _viewMenu->addAction(show);
+    // Remembered however the user shows or hides it: the menu, the pane's own close button.
+    _transcriptShownKeeper = connect(show, &QAction::toggled, this, [](bool shown) { QSettings().setValue(transcriptKey, shown); });
+    // A cue clicked goes where a click on the time slider would.
+    connect(pane, &TranscriptPane::cueChosen, this, [this](double seconds) {
+        if (_listening->player().entry())
+            _listening->player().setTime(seconds);
+    });
+}
+
+QList<PlaylistEntryPtr> MainWindow::entriesToExport() const
+{
+    const QList<PlaylistEntryPtr> &filtered = _session->playlist().filteredItems();
+    QList<PlaylistEntryPtr> entries;
+    for (const qsizetype row : _table->selectedRows()) {
+        if (row >= 0 && row < filtered.size())
+            entries.append(filtered[row]);
+    }
+    if (entries.isEmpty() && _session->playlist().currentEntry())
+        entries.append(_session->playlist().currentEntry());
+    return entries;
 }
 
 void MainWindow::filterChanged(const QString &text)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/playlistentry.h"
+
+#include <QList>
 #include <QMainWindow>
 
 #include <functional>
@@ -19,6 +22,7 @@ class MainViewController;
 class MprisBridge;
 class MprisService;
 class NoteEntryController;
+class NotesExporter;
 class PlaylistEditor;
 class PlaylistEntryCommands;
 class PlaylistTableController;
@@ -104,6 +108,10 @@ private:
                         std::function<void()> run);
     void buildMenus();
     void buildCommandBar();
+    // The transcript pane at the window's side, shown or hidden from the View menu.
+    void buildTranscriptPane();
+    // What Export Notes… exports: the selected rows, or else the current entry.
+    [[nodiscard]] QList<PlaylistEntryPtr> entriesToExport() const;
     void filterChanged(const QString &text);
     void showPreferences();
     void showSessionProperties();
@@ -127,6 +135,8 @@ private:
     PlaylistEntryCommands *_entryCommands;
     NoteEntryController *_noteEntry;
     SideDocumentController *_sideDocuments;
+    NotesExporter *_notesExporter;
+    QMetaObject::Connection _transcriptShownKeeper;
     SleepMonitor *_sleep;
     std::unique_ptr<PulseSystemVolume> _systemVolume;
     std::unique_ptr<PulseStreamLatency> _serverLatency;

@@ -35,8 +35,9 @@ public:
     // Keeps desktop notifications from interrupting the listening that is about to start.
     virtual void turnOnDoNotDisturb() = 0;
 
-    // The phrases of the current entry's file; null while they are being found, or when there
-    // is no current entry.
+    // The phrases of the current entry's file: the cues of its transcript when it has one,
+    // otherwise what lies between the pauses found in it. Null while they are being found, or
+    // when there is no current entry.
     [[nodiscard]] virtual const PhraseList *phrases() = 0;
     // A phrase command came before the phrases were known: the delegate says they are being
     // found, and says so again when they are.
