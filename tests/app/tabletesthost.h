@@ -41,6 +41,8 @@ public:
     void showEntry(const PlaylistEntryPtr &) override {}
     void showWaveformOf(const PlaylistEntryPtr &) override {}
     void showPhrases(const PhraseList *, double) override {}
+    void showTranscript(const std::shared_ptr<const Transcript> &, const QString &) override {}
+    void followTranscript(double, bool) override {}
     void redrawTimeSlider() override { ++sliderRedraws; }
     void flash(const QString &) override {}
     void collapseFilesView() override {}
