@@ -2,6 +2,7 @@
 
 #include "media/audioformats.h"
 #include "media/ffmpeglog.h"
+#include "media/formatrefusal.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -54,16 +55,14 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     static const QByteArray formatWhitelist = demuxerWhitelist();
     av_dict_set(&options, "format_whitelist", formatWhitelist.constData(), 0);
+    // QuickTime's references to media in other files stay unfollowed (FFmpeg's default, kept so).
+    av_dict_set(&options, "enable_drefs", "0", 0);
     FfmpegLog::clear();
     const QByteArray url = QByteArrayLiteral("file:") + native;
     int rc = avformat_open_input(&container->_format, url.constData(), nullptr, &options);
     av_dict_free(&options);
-    if (rc < 0) {
-        QString reason = FfmpegLog::reason(rc);
-        if (reason.contains(QLatin1String("whitelist")))
-            reason = QStringLiteral("not an audio format");
-        return Error{QStringLiteral("%1: not an audio file (%2)").arg(localPath, reason)};
-    }
+    if (rc < 0)
+        return Error{QStringLiteral("%1: %2").arg(localPath, formatRefusal(absolute, FfmpegLog::reason(rc)))};
 
     FfmpegLog::clear();
     rc = avformat_find_stream_info(container->_format, nullptr);
@@ -80,8 +79,14 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
     }
     if (container->_streamIndex < 0 && tracks == Tracks::Any)
         return container;
-    if (container->_streamIndex < 0)
-        return Error{QStringLiteral("%1: not an audio file (no audio track)").arg(localPath)};
+    if (container->_streamIndex < 0) {
+        const QString held = container->firstTrackMediaType();
+        if (held == QLatin1String("video"))
+            return Error{QStringLiteral("%1: no audio stream (only video)").arg(localPath)};
+        if (held == QLatin1String("subtitle"))
+            return Error{QStringLiteral("%1: no audio stream (only subtitles)").arg(localPath)};
+        return Error{QStringLiteral("%1: no audio stream").arg(localPath)};
+    }
     for (unsigned i = 0; i < container->_format->nb_streams; ++i) {
         if (int(i) != container->_streamIndex)
             container->_format->streams[i]->discard = AVDISCARD_ALL;

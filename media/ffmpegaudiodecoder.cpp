@@ -73,6 +73,23 @@ struct SeekIndex {
 
 namespace {
 
+// "AAC (Advanced Audio Coding)", or for a codec FFmpeg has no name for, the container's tag of it.
+QString codecDescription(const AVCodecParameters &parameters)
+{
+    if (const AVCodecDescriptor *descriptor = avcodec_descriptor_get(parameters.codec_id))
+        return QString::fromUtf8(descriptor->long_name ? descriptor->long_name : descriptor->name);
+    // WAV and AVI number their codecs; the others name them with four letters.
+    QString tag;
+    if (parameters.codec_tag <= 0xFFFF) {
+        tag = QStringLiteral("0x%1").arg(parameters.codec_tag, 4, 16, QLatin1Char('0'));
+    } else {
+        char letters[AV_FOURCC_MAX_STRING_SIZE] = {};
+        av_fourcc_make_string(letters, parameters.codec_tag);
+        tag = QString::fromLatin1(letters);
+    }
+    return QStringLiteral("this kind of audio (the file calls it %1)").arg(tag);
+}
+
 std::uint64_t layoutHash(const AVChannelLayout &layout)
 {
     return (std::uint64_t(layout.order) << 56) ^ (std::uint64_t(layout.nb_channels) << 48)
@@ -115,8 +132,7 @@ Status FfmpegAudioDecoder::openStreams()
 
     const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
-        return Error{QStringLiteral("%1: not an audio file (no decoder for %2)")
-                         .arg(_path, QString::fromLatin1(avcodec_get_name(stream->codecpar->codec_id)))};
+        return Error{QStringLiteral("%1: FFmpeg here cannot decode %2").arg(_path, codecDescription(*stream->codecpar))};
     _codec = avcodec_alloc_context3(codec);
     _packet = av_packet_alloc();
     _frame = av_frame_alloc();
@@ -130,7 +146,8 @@ Status FfmpegAudioDecoder::openStreams()
     FfmpegLog::clear();
     rc = avcodec_open2(_codec, codec, nullptr);
     if (rc < 0)
-        return decodeError(rc, "not an audio file");
+        return Error{QStringLiteral("%1: FFmpeg here cannot decode %2 (%3)")
+                         .arg(_path, codecDescription(*stream->codecpar), FfmpegLog::reason(rc))};
     if (_codec->sample_rate <= 0 || _codec->ch_layout.nb_channels <= 0)
         return Error{QStringLiteral("%1: not an audio file (no sample rate or channels)").arg(_path)};
     return {};

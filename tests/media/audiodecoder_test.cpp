@@ -145,21 +145,108 @@ TEST_F(AudioDecoderTest, RefusesWhatIsNotAudio)
     }
 }
 
-TEST_F(AudioDecoderTest, RefusesPlaylistsAndScriptsThatPointElsewhere)
+TEST_F(AudioDecoderTest, OpensEveryKindOfAudioFfmpegMakesAtTheLengthItsOwnDecodeGives)
 {
-    // Both open and play the other file when only the file protocol is enforced.
+    struct Case { const char *name; QStringList options; int rate; };
+    const Case cases[] = {
+        {"t.ac3", {QStringLiteral("-c:a"), QStringLiteral("ac3"), QStringLiteral("-ac"), QStringLiteral("2")}, 44100},
+        {"t.eac3", {QStringLiteral("-c:a"), QStringLiteral("eac3"), QStringLiteral("-ac"), QStringLiteral("2")}, 48000},
+        {"t.dts", {QStringLiteral("-c:a"), QStringLiteral("dca"), QStringLiteral("-strict"), QStringLiteral("-2"),
+                   QStringLiteral("-ac"), QStringLiteral("2")}, 44100},
+        {"t.mp2", {QStringLiteral("-c:a"), QStringLiteral("mp2")}, 44100},
+        {"t.gsm", {QStringLiteral("-c:a"), QStringLiteral("libgsm")}, 8000},
+        {"t.g722", {QStringLiteral("-c:a"), QStringLiteral("g722")}, 16000},
+        {"t.voc", {}, 22050},
+        {"t.au", {}, 44100},
+        {"t.wv", {}, 44100},
+        {"t.tta", {}, 44100},
+        {"t.aiff", {}, 44100},
+        {"t.rm", {QStringLiteral("-c:a"), QStringLiteral("real_144")}, 8000},
+        {"t.mka", {QStringLiteral("-c:a"), QStringLiteral("libopus")}, 48000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name));
+        const QString raw = path(QStringLiteral("decoded.raw"));
+        ASSERT_TRUE(test::runFfmpeg(
+            QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("sine=frequency=330:sample_rate=%1:duration=2.7").arg(c.rate)}
+            + c.options + QStringList{file}));
+        ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("s16le"), raw}));
+        auto decoder = AudioDecoder::open(file, SampleFormat::Int16);
+        ASSERT_TRUE(decoder.ok()) << decoder.errorMessage().toStdString();
+        const AudioFormat format = decoder.value()->format();
+        const double ffmpegSeconds = double(QFileInfo(raw).size() / format.bytesPerFrame()) / format.sampleRate;
+        EXPECT_NEAR(decoder.value()->durationSeconds(), ffmpegSeconds, 0.05);
+        const double decodedSeconds =
+            double(decodeAll<std::int16_t>(*decoder.value()).size()) / format.channels / format.sampleRate;
+        EXPECT_NEAR(decodedSeconds, ffmpegSeconds, 0.05);
+    }
+}
+
+TEST_F(AudioDecoderTest, RefusesPlaylistsAndStreamDescriptionsWhateverTheyAreCalled)
+{
+    // Each would open the other file, or the network, if FFmpeg's reader of it were let in.
     ASSERT_FALSE(test::makeTone(path(QStringLiteral("real.mp3")), 2.0).isEmpty());
     ASSERT_FALSE(test::makeTone(path(QStringLiteral("real.wav")), 2.0).isEmpty());
-    writeText(QStringLiteral("playlist.mp3"),
-              "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\n"
-              "real.mp3\n#EXT-X-ENDLIST\n");
-    writeText(QStringLiteral("concat.mp3"), "ffconcat version 1.0\nfile 'real.wav'\n");
+    struct Case { const char *name; QByteArray text; const char *reason; };
+    const Case cases[] = {
+        {"playlist.mp3",
+         "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\n"
+         "real.mp3\n#EXT-X-ENDLIST\n",
+         "a playlist, not audio"},
+        {"concat.mp3", "ffconcat version 1.0\nfile 'real.wav'\n", "a playlist, not audio"},
+        {"manifest.m4a",
+         "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+         "mediaPresentationDuration=\"PT2S\" minBufferTime=\"PT1S\" "
+         "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\"><Period><AdaptationSet mimeType=\"audio/mp4\">"
+         "<Representation id=\"a\" bandwidth=\"1000\"><BaseURL>real.mp3</BaseURL></Representation>"
+         "</AdaptationSet></Period></MPD>\n",
+         "a playlist, not audio"},
+        {"stream.ogg", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\nm=audio 5004 RTP/AVP 0\n",
+         "a network stream description, not audio"},
+        {"list.m3u", "real.mp3\nreal.wav\n", "a playlist, not audio"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeText(QString::fromLatin1(c.name), c.text);
+        const QString file = path(QString::fromLatin1(c.name));
+        auto seconds = probeDurationSeconds(file);
+        ASSERT_FALSE(seconds.ok()) << "opened as " << seconds.value();
+        EXPECT_EQ(seconds.errorMessage(), file + QStringLiteral(": ") + QLatin1String(c.reason));
+        EXPECT_FALSE(AudioDecoder::open(file).ok());
+    }
+}
 
-    for (const char *name : {"playlist.mp3", "concat.mp3"}) {
-        SCOPED_TRACE(name);
-        auto seconds = probeDurationSeconds(path(QString::fromLatin1(name)));
-        EXPECT_FALSE(seconds.ok()) << "opened as " << seconds.value();
-        EXPECT_FALSE(AudioDecoder::open(path(QString::fromLatin1(name))).ok());
+TEST_F(AudioDecoderTest, ARefusalNamesWhatTheFileIs)
+{
+    const QString video = path(QStringLiteral("video.mp4"));
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("testsrc=duration=1:size=64x64"), video}));
+    const QString picture = path(QStringLiteral("cover.png"));
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                 QStringLiteral("color=c=red:s=16x16"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+                                 picture}));
+    writeText(QStringLiteral("empty.mp3"), {});
+    // A WAV of a codec nobody knows: format tag 0x1234.
+    QByteArray wav = QByteArray::fromHex("524946462c0000005741564566"
+                                         "6d7420100000003412010040"
+                                         "1f0000803e00000200100064617461")
+        + QByteArray::fromHex("08000000") + QByteArray(8, '\0');
+    writeText(QStringLiteral("unknown.wav"), wav);
+
+    struct Case { QString file; const char *reason; };
+    const Case cases[] = {
+        {video, "no audio stream (only video)"},
+        {picture, "not audio (PNG image)"},
+        {path(QStringLiteral("empty.mp3")), "an empty file, not audio"},
+        {path(QStringLiteral("unknown.wav")), "FFmpeg here cannot decode this kind of audio (the file calls it 0x1234)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto seconds = probeDurationSeconds(c.file);
+        ASSERT_FALSE(seconds.ok());
+        EXPECT_EQ(seconds.errorMessage(), c.file + QStringLiteral(": ") + QLatin1String(c.reason));
     }
 }
 
