@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace listra::media {
 
@@ -14,6 +15,8 @@ public:
     static void clear();
     // The last error line FFmpeg logged on this thread, or the text of the code when there was none.
     [[nodiscard]] static QString reason(int errorCode);
+    // The error lines logged on this thread since the last call, each once, the first few only.
+    [[nodiscard]] static QStringList takeLines();
 };
 
 } // namespace listra::media

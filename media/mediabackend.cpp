@@ -80,4 +80,20 @@ Result<TrackSummary> describeTracks(const QString &localPath)
     return backend.value()->describeTracks(localPath);
 }
 
+Result<TrackDetails> readTrackDetails(const QString &localPath)
+{
+    Result<const MediaBackend *> backend = mediaBackend();
+    if (!backend)
+        return backend.error();
+    return backend.value()->readTrackDetails(localPath);
+}
+
+Result<CoverReading> readCoverPicture(const QString &localPath, qsizetype maxBytes)
+{
+    Result<const MediaBackend *> backend = mediaBackend();
+    if (!backend)
+        return backend.error();
+    return backend.value()->readCoverPicture(localPath, maxBytes);
+}
+
 } // namespace listra::media

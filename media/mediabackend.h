@@ -3,6 +3,7 @@
 #include "common/result.h"
 #include "media/audioconverter.h"
 #include "media/audiodecoder.h"
+#include "media/trackdetails.h"
 #include "media/trackinfo.h"
 
 #include <QString>
@@ -20,9 +21,11 @@ struct MediaBackend {
     Result<TrackSummary> (*describeTracks)(const QString &localPath);
     Result<std::unique_ptr<AudioConverter>> (*openConverter)(int inputRate, int inputChannels, int outputRate,
                                                              int outputChannels);
+    Result<TrackDetails> (*readTrackDetails)(const QString &localPath);
+    Result<CoverReading> (*readCoverPicture)(const QString &localPath, qsizetype maxBytes);
 };
 
-inline constexpr int mediaBackendVersion = 2;
+inline constexpr int mediaBackendVersion = 3;
 
 // The module, loaded on the first call (from any thread); null with the reason when it cannot be.
 [[nodiscard]] Result<const MediaBackend *> mediaBackend();

@@ -2,6 +2,7 @@
 #include "media/audiocontainer.h"
 #include "media/ffmpegaudioconverter.h"
 #include "media/ffmpegaudiodecoder.h"
+#include "media/ffmpegtrackdetails.h"
 #include "media/mediabackend.h"
 
 namespace listra::media {
@@ -33,7 +34,8 @@ Result<std::unique_ptr<AudioConverter>> openConverter(int inputRate, int inputCh
     return std::unique_ptr<AudioConverter>(std::move(converter).value());
 }
 
-constexpr MediaBackend backend{mediaBackendVersion, &openDecoder, &summarize, &openConverter};
+constexpr MediaBackend backend{mediaBackendVersion, &openDecoder, &summarize, &openConverter,
+                               &readTrackDetailsWithFfmpeg, &readCoverPictureWithFfmpeg};
 
 } // namespace
 
