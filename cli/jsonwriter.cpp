@@ -8,6 +8,8 @@ namespace listra::cli {
 
 void JsonWriter::newline()
 {
+    if (_layout == Layout::OneLine)
+        return;
     _out += '\n';
     _out += QByteArray(_depth * 2, ' ');
 }
@@ -21,7 +23,7 @@ void JsonWriter::separate()
     if (_depth == 0)
         return;
     if (!_first)
-        _out += ',';
+        _out += _layout == Layout::OneLine ? ", " : ",";
     newline();
     _first = false;
 }

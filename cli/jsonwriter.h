@@ -9,6 +9,10 @@ namespace listra::cli {
 // numbers in their shortest round-trip form.
 class JsonWriter final {
 public:
+    // Indented: a value per line. OneLine: the whole text on one line, ", " between values.
+    enum class Layout { Indented, OneLine };
+    explicit JsonWriter(Layout layout = Layout::Indented) : _layout(layout) {}
+
     void beginObject();
     void endObject();
     void beginArray();
@@ -27,6 +31,7 @@ private:
     void writeString(const QString &text);
     void newline();
 
+    Layout _layout;
     QByteArray _out;
     int _depth = 0;
     bool _first = true;
