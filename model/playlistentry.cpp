@@ -1,8 +1,11 @@
 #include "model/playlistentry.h"
 
+#include "media/audioformats.h"
 #include "media/audioprobe.h"
 #include "model/preferences.h"
 #include "model/textnoteset.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -19,9 +22,17 @@ constexpr qint64 recentPlaySeconds = 4 * 3600;
 
 QString titleForFileName(const QString &fileName)
 {
-    if (fileName.endsWith(QLatin1String(".mp3"), Qt::CaseSensitive))
-        return fileName.chopped(4);
-    return fileName;
+    // Views into the table's list, which lives as long as the program.
+    static const QSet<QStringView> extensions = [] {
+        QSet<QStringView> all;
+        for (const QString &extension : media::audioFileExtensions())
+            all.insert(QStringView(extension));
+        return all;
+    }();
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0 || !extensions.contains(QStringView(fileName).sliced(dot + 1)))
+        return fileName;
+    return fileName.left(dot);
 }
 
 std::shared_ptr<PlaylistEntry> PlaylistEntry::create(const QUrl &url)

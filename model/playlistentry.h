@@ -156,7 +156,8 @@ private:
 
 using PlaylistEntryPtr = std::shared_ptr<PlaylistEntry>;
 
-// The name of the file without a trailing ".mp3" (exact, case-sensitive), as titles show it.
+// The name of the file without its extension when that is one of the audio formats' (exact,
+// case-sensitive: "Lesson.flac" is "Lesson", "Lesson.FLAC" stays whole), as titles show it.
 QString titleForFileName(const QString &fileName);
 
 } // namespace listra

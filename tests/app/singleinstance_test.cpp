@@ -57,7 +57,7 @@ TEST(SingleInstance, ALaterStartHandsItsFilesToTheRunningWindowAndEnds)
     ASSERT_TRUE(test::waitUntil([&] { return second.state() == QProcess::NotRunning; }, 15000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
-    EXPECT_TRUE(test::waitUntil([&] { return titleShownBy(first.processId()) == QStringLiteral("Lesson.ogg"); }, 15000));
+    EXPECT_TRUE(test::waitUntil([&] { return titleShownBy(first.processId()) == QStringLiteral("Lesson"); }, 15000));
 
     // Without a session bus there is nobody to hand over to: it runs alone.
     QProcess alone;

@@ -106,7 +106,8 @@ TEST_F(LoggerTest, EntryLinesNeedTenPercentAndAKnownDuration)
         {"/nonexistent-listra/F/Lesson 01.mp3", std::nullopt, 50.0, ""},        // no duration
         {"/nonexistent-listra/F/Track.MP3", 100.0, 50.0, "50% Track.MP3"},
         {"/nonexistent-listra/F/a.mp3.mp3", 100.0, 50.0, "50% a.mp3"},
-        {"/nonexistent-listra/F/Talk.m4a", 100.0, 50.0, "50% Talk.m4a"},
+        {"/nonexistent-listra/F/Talk.m4a", 100.0, 50.0, "50% Talk"},     // as the title shows it
+        {"/nonexistent-listra/F/Talk.txt", 100.0, 50.0, "50% Talk.txt"},
     };
     for (const EntryCase &c : cases) {
         QFile::remove(logPath);

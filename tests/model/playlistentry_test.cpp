@@ -28,6 +28,13 @@ TEST(PlaylistEntry, TitleAndDirectory)
     EXPECT_EQ(entryAt("/a/a.mp3.mp3")->title(), "a.mp3");
     EXPECT_EQ(entryAt("/a/Lesson 3.MP3")->title(), "Lesson 3.MP3");
     EXPECT_EQ(entryAt("/a/x.mp3 ")->title(), "x.mp3 ");
+    // Every format's extension goes, not only MP3's; other endings stay.
+    EXPECT_EQ(entryAt("/a/lecture.wma")->title(), "lecture");
+    EXPECT_EQ(entryAt("/a/Étude.flac")->title(), "Étude");
+    EXPECT_EQ(entryAt("/a/Book 2.m4b")->title(), "Book 2");
+    EXPECT_EQ(entryAt("/a/notes.txt")->title(), "notes.txt");
+    EXPECT_EQ(entryAt("/a/v1.2")->title(), "v1.2");
+    EXPECT_EQ(entryAt("/a/.ogg")->title(), ".ogg");
 
     const auto entry = entryAt("/x/y/z.mp3");
     EXPECT_EQ(entry->directory("/x"), "y/");
