@@ -1,12 +1,15 @@
 #include "app/fileadder.h"
 
+#include "media/audioformats.h"
 #include "model/codepointorder.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -46,6 +49,28 @@ QList<QUrl> candidatesOf(const QUrl &url, const std::atomic<bool> &cancelled)
     for (auto &item : found)
         urls.append(std::move(item.second));
     return urls;
+}
+
+// Whether a file the user did not name is worth a word when it is not audio: what its name says is
+// audio or video (or a playlist), not the covers, notes and documents that lie beside lessons.
+bool isNamedLikeAudio(const QString &path)
+{
+    static const QSet<QString> extensions(media::audioFileExtensions().cbegin(), media::audioFileExtensions().cend());
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (extensions.contains(suffix))
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (type.name().startsWith(QLatin1String("audio/")) || type.name().startsWith(QLatin1String("video/")))
+        return true;
+    return std::any_of(std::cbegin(media::playlistMimeTypes), std::cend(media::playlistMimeTypes),
+                       [&type](const char *playlist) { return type.inherits(QString::fromLatin1(playlist)); });
+}
+
+// "PATH: a playlist, not audio" without the path, which the user sees already.
+QString reasonOf(const QString &message, const QString &path)
+{
+    const QString prefix = path + QStringLiteral(": ");
+    return message.startsWith(prefix) ? message.mid(prefix.size()) : message;
 }
 
 } // namespace
@@ -108,27 +133,38 @@ void FileAdder::listed(QList<QUrl> candidates)
     _candidates = std::move(candidates);
     const qsizetype count = _candidates.size();
     _results.resize(count);
+    _refusals.resize(count);
     _done.fill(false, count);
     emit progress(0, count);
     if (count == 0) {
         finish(false);
         return;
     }
+    const auto named = std::make_shared<const QSet<QUrl>>(_urls.cbegin(), _urls.cend());
     for (qsizetype i = 0; i < count; ++i) {
-        _pool.start([this, shared = _shared, i, url = _candidates[i]] {
+        _pool.start([this, shared = _shared, named, i, url = _candidates[i]] {
             if (shared->cancelled)
                 return;
-            PlaylistEntryPtr entry = PlaylistEntry::create(url);
-            QMetaObject::invokeMethod(this, [this, i, entry = std::move(entry)]() mutable { probed(i, std::move(entry)); },
-                                      Qt::QueuedConnection);
+            Result<PlaylistEntryPtr> entry = PlaylistEntry::probe(url);
+            QString refusal;
+            const QString path = url.toLocalFile();
+            if (!entry && !QFileInfo(path).isDir() && (named->contains(url) || isNamedLikeAudio(path)))
+                refusal = reasonOf(entry.errorMessage(), path);
+            QMetaObject::invokeMethod(
+                this,
+                [this, i, entry = entry ? std::move(entry).value() : nullptr, refusal = std::move(refusal)]() mutable {
+                    probed(i, std::move(entry), std::move(refusal));
+                },
+                Qt::QueuedConnection);
         });
     }
 }
 
-void FileAdder::probed(qsizetype index, PlaylistEntryPtr entry)
+void FileAdder::probed(qsizetype index, PlaylistEntryPtr entry, QString refusal)
 {
     if (isCancelled())
         return;
+    _refusals[index] = std::move(refusal);
     _results[index] = std::move(entry);
     _done[index] = true;
     if (index == _next && !_deliveryPass.isActive())
@@ -150,6 +186,11 @@ void FileAdder::deliverReady()
         }
         const qsizetype index = _next++;
         const PlaylistEntryPtr entry = std::exchange(_results[index], nullptr);
+        if (const QString refusal = std::exchange(_refusals[index], QString()); !refusal.isEmpty()) {
+            emit passedOver(_candidates[index], refusal);
+            if (!alive)
+                return;
+        }
         emit entryReady(_candidates[index], entry);
         if (!alive)
             return;

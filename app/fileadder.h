@@ -16,7 +16,9 @@ namespace listra {
 // candidates: the URL itself and every regular file below it (hidden files and folders skipped,
 // symlinks not followed), sorted by path; URLs keep the user's order. Listing and probing run on
 // worker threads; entryReady arrives on the adder's thread once per candidate, in candidate order,
-// so the handler can pass each straight to Playlist::addEntry.
+// so the handler can pass each straight to Playlist::addEntry. A file that is not audio Listra can
+// play is told with passedOver, just before its entryReady, when the user chose it by name or it
+// is named like audio; what else a folder holds (covers, documents) is passed over in silence.
 class FileAdder final : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
 signals:
     // `probed` is null when the file cannot be played (a folder, not audio, unreadable).
     void entryReady(const QUrl &url, const listra::PlaylistEntryPtr &probed);
+    // Why the file is not added: "a playlist, not audio".
+    void passedOver(const QUrl &url, const QString &reason);
     // `total` is 0 while the folders are still being listed.
     void progress(qsizetype done, qsizetype total);
     void finished(bool cancelled);
@@ -41,7 +45,7 @@ private:
     struct Shared;
 
     void listed(QList<QUrl> candidates);
-    void probed(qsizetype index, PlaylistEntryPtr entry);
+    void probed(qsizetype index, PlaylistEntryPtr entry, QString refusal);
     void deliverReady();
     void finish(bool cancelled);
 
@@ -53,6 +57,7 @@ private:
     QTimer _deliveryPass;
     QList<QUrl> _candidates;
     QList<PlaylistEntryPtr> _results;
+    QStringList _refusals; // why a candidate was passed over; empty when it is not told
     QList<bool> _done;
     qsizetype _next = 0;
     bool _started = false;

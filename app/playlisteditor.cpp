@@ -62,39 +62,38 @@ void PlaylistEditor::chooseFilesToAdd(bool folders)
 
 void PlaylistEditor::addAndSelectFirst(const QList<QUrl> &urls)
 {
-    addURLsThen(urls, nullptr, [this, urls](const std::optional<QUrl> &firstPlaced) {
+    addURLsThen(urls, nullptr, [this](const AddOutcome &outcome) {
         // Nothing placed (every file refused): the current entry stays as it was.
-        if (firstPlaced) {
+        if (outcome.firstPlaced) {
             const QList<PlaylistEntryPtr> &rows = playlist().filteredItems();
             for (qsizetype row = 0; row < rows.size(); ++row) {
-                if (rows[row]->url() == *firstPlaced) {
+                if (rows[row]->url() == *outcome.firstPlaced) {
                     _listening.selectRow(row);
                     break;
                 }
             }
         }
-        tellRefused(urls);
     });
 }
 
 void PlaylistEditor::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then)
 {
-    addURLsThen(urls, before, [then = std::move(then)](const std::optional<QUrl> &) {
+    addURLsThen(urls, before, [then = std::move(then)](const AddOutcome &) {
         if (then)
             then();
     });
 }
 
 void PlaylistEditor::addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
-                                 std::function<void(const std::optional<QUrl> &firstPlaced)> then)
+                                 std::function<void(const AddOutcome &outcome)> then)
 {
     auto *adder = new FileAdder(urls, this);
     // The entry to insert before is held by URL: the adds may move it.
     const std::optional<QUrl> beforeUrl = before ? std::optional<QUrl>(before->url()) : std::nullopt;
     const PlaylistPtr list = _session.playlistPtr();
-    auto firstPlaced = std::make_shared<std::optional<QUrl>>();
+    auto outcome = std::make_shared<AddOutcome>();
     connect(adder, &FileAdder::entryReady, this,
-            [this, list, beforeUrl, firstPlaced](const QUrl &url, const PlaylistEntryPtr &entry) {
+            [this, list, beforeUrl, outcome](const QUrl &url, const PlaylistEntryPtr &entry) {
                 if (list != _session.playlistPtr())
                     return; // another session was opened meanwhile
                 const PlaylistEntry *beforeEntry = nullptr;
@@ -103,49 +102,55 @@ void PlaylistEditor::addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr
                     if (at >= 0)
                         beforeEntry = list->items()[at].get();
                 }
+                const qsizetype held = list->items().size();
                 _table->addEntry(url, entry, beforeEntry);
-                if (!*firstPlaced && list->indexOfUrl(url) >= 0)
-                    *firstPlaced = url;
+                if (list->items().size() > held)
+                    ++outcome->added;
+                if (!outcome->firstPlaced && list->indexOfUrl(url) >= 0)
+                    outcome->firstPlaced = url;
             });
+    connect(adder, &FileAdder::passedOver, this, [this, outcome](const QUrl &url, const QString &reason) {
+        outcome->passedOver.append({url, reason});
+        _listening.logger().log(tr("Not added: %1: %2").arg(url.toLocalFile(), reason));
+    });
     connect(adder, &FileAdder::finished, this,
-            [this, adder, list, firstPlaced, then = std::move(then)](bool cancelled) {
+            [this, adder, urls, list, outcome, then = std::move(then)](bool cancelled) {
                 adder->deleteLater();
-                if (list != _session.playlistPtr())
+                if (list != _session.playlistPtr() || cancelled)
                     return;
-                if (!cancelled && then)
-                    then(*firstPlaced);
+                tellOutcome(urls, *outcome);
+                if (then)
+                    then(*outcome);
             });
     _prompter->showProgress(*adder);
     adder->start();
 }
 
-// Files chosen one by one that did not join the list are named; what a folder holds that is not
-// audio (covers, documents) is passed over in silence.
-void PlaylistEditor::tellRefused(const QList<QUrl> &urls)
+// Files chosen one by one that did not join the list are named with the reason. A folder's add
+// says how many files it added and how many it passed over that look like audio.
+void PlaylistEditor::tellOutcome(const QList<QUrl> &urls, const AddOutcome &outcome)
 {
-    QStringList refused;
-    QString reason;
-    for (const QUrl &url : urls) {
-        const QFileInfo file(url.toLocalFile());
-        if (file.isDir() || playlist().indexOfUrl(url) >= 0)
-            continue;
-        if (refused.isEmpty()) {
-            if (!file.exists())
-                reason = tr("there is no such file");
-            else if (!file.isReadable())
-                reason = tr("it cannot be read");
-            else
-                reason = tr("it is not audio that Listra can play");
-        }
-        refused.append(file.fileName());
-    }
-    if (refused.isEmpty())
+    const bool folders = std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return QFileInfo(url.toLocalFile()).isDir(); });
+    const auto [firstUrl, firstReason] = outcome.passedOver.isEmpty() ? std::pair<QUrl, QString>() : outcome.passedOver.constFirst();
+    const QString firstName = firstUrl.fileName();
+    const qsizetype refused = outcome.passedOver.size();
+    if (!folders) {
+        if (refused == 0)
+            return;
+        QString message = tr("“%1” was not added: %2.").arg(firstName, firstReason);
+        if (refused == 2)
+            message += QLatin1Char(' ') + tr("One more file was not added either.");
+        else if (refused > 2)
+            message += QLatin1Char(' ') + tr("%1 more files were not added either.").arg(refused - 1);
+        _prompter->showStatus(message);
         return;
-    QString message = tr("“%1” was not added: %2.").arg(refused.constFirst(), reason);
-    if (refused.size() == 2)
-        message += QLatin1Char(' ') + tr("One more file was not added either.");
-    else if (refused.size() > 2)
-        message += QLatin1Char(' ') + tr("%1 more files were not added either.").arg(refused.size() - 1);
+    }
+    QString message = outcome.added == 0 ? tr("No files added")
+                                         : outcome.added == 1 ? tr("1 file added") : tr("%1 files added").arg(outcome.added);
+    if (refused == 1)
+        message += tr("; 1 was not audio Listra can play (“%1”: %2)").arg(firstName, firstReason);
+    else if (refused > 1)
+        message += tr("; %1 were not audio Listra can play (first: “%2”: %3)").arg(refused).arg(firstName, firstReason);
     _prompter->showStatus(message);
 }
 

@@ -5,8 +5,12 @@
 #include <QObject>
 #include <QUrl>
 
+#include <QList>
+#include <QString>
+
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace listra {
 
@@ -43,11 +47,18 @@ public:
     void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then) override;
 
 private:
+    // What one add did.
+    struct AddOutcome {
+        std::optional<QUrl> firstPlaced; // the first URL that is in the list afterwards
+        qsizetype added = 0;
+        QList<std::pair<QUrl, QString>> passedOver; // and why, as FileAdder tells them
+    };
+
     void chooseFilesToAdd(bool folders);
-    // addURLs, telling the continuation the first URL that is in the list afterwards, if any.
+    // addURLs, telling the continuation what the add did; the status bar has been told already.
     void addURLsThen(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
-                     std::function<void(const std::optional<QUrl> &firstPlaced)> then);
-    void tellRefused(const QList<QUrl> &urls);
+                     std::function<void(const AddOutcome &outcome)> then);
+    void tellOutcome(const QList<QUrl> &urls, const AddOutcome &outcome);
 
     SessionController &_session;
     ListeningCoordinator &_listening;

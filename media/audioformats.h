@@ -266,6 +266,13 @@ inline constexpr RefusedFormat refusedFormats[] = {
     {"sbg", "a sound script"},
 };
 
+// The desktop's types of lists of other files (playlists, cue sheets): refused as such, whatever
+// reads them.
+inline constexpr const char *playlistMimeTypes[] = {
+    "audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-scpls", "audio/x-ms-asx", "application/xspf+xml",
+    "audio/x-iriver-pla", "application/vnd.ms-wpl", "application/x-cue", "application/smil+xml",
+};
+
 // "mp3,flac,…": every demuxer of the table, as FFmpeg's format_whitelist option takes them.
 [[nodiscard]] inline QByteArray demuxerWhitelist()
 {

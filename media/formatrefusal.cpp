@@ -40,9 +40,7 @@ std::string probedDemuxer(const QString &absolutePath)
 
 bool isPlaylistType(const QMimeType &type)
 {
-    for (const char *playlist : {"audio/x-mpegurl", "application/vnd.apple.mpegurl", "audio/x-scpls", "audio/x-ms-asx",
-                                 "application/xspf+xml", "audio/x-iriver-pla", "application/vnd.ms-wpl",
-                                 "application/x-cue", "application/smil+xml"}) {
+    for (const char *playlist : playlistMimeTypes) {
         if (type.inherits(QString::fromLatin1(playlist)))
             return true;
     }

@@ -37,9 +37,15 @@ QString titleForFileName(const QString &fileName)
 
 std::shared_ptr<PlaylistEntry> PlaylistEntry::create(const QUrl &url)
 {
+    Result<std::shared_ptr<PlaylistEntry>> probed = probe(url);
+    return probed ? std::move(probed).value() : nullptr;
+}
+
+Result<std::shared_ptr<PlaylistEntry>> PlaylistEntry::probe(const QUrl &url)
+{
     const Result<double> duration = media::probeDurationSeconds(url.toLocalFile());
     if (!duration)
-        return nullptr;
+        return duration.error();
     auto entry = std::make_shared<PlaylistEntry>(url);
     entry->_cachedDuration = *duration;
     return entry;

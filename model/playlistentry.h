@@ -25,6 +25,8 @@ class PlaylistEntry final {
 public:
     // Fails (nullptr) when the file cannot be opened as audio; the duration is learnt then.
     static std::shared_ptr<PlaylistEntry> create(const QUrl &url);
+    // The same, saying why the file is not audio: "PATH: a playlist, not audio".
+    static Result<std::shared_ptr<PlaylistEntry>> probe(const QUrl &url);
     // An entry decoded from a session file: the file is not opened.
     explicit PlaylistEntry(const QUrl &url);
     // The same from a stored absolute URL text, parsed when first asked for: parsing a URL

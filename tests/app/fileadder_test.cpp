@@ -147,6 +147,35 @@ TEST_F(FileAdderTest, AddsFolderFilesInPathOrderMovingThoseAlreadyInTheSession)
     }
 }
 
+TEST_F(FileAdderTest, TellsWhatItPassesOverThatWasNamedOrLooksLikeAudio)
+{
+    copyTone(QStringLiteral("course/01.wav"));
+    writeFile(QStringLiteral("course/02.ac3"), "not audio, though named so");
+    writeFile(QStringLiteral("course/all.m3u"), "01.wav\n02.ac3\n");
+    writeFile(QStringLiteral("course/cover.jpg"), "a picture");
+    writeFile(QStringLiteral("course/01.txt"), "notes");
+    writeFile(QStringLiteral("readme.txt"), "chosen by name");
+
+    Playlist playlist;
+    FileAdder adder({url(QStringLiteral("course")), url(QStringLiteral("readme.txt"))});
+    QStringList told;
+    QObject::connect(&adder, &FileAdder::passedOver, [&](const QUrl &passed, const QString &reason) {
+        told.append(QDir(dir.path()).relativeFilePath(passed.toLocalFile()) + QStringLiteral(": ") + reason);
+    });
+    QObject::connect(&adder, &FileAdder::entryReady, [&](const QUrl &ready, const PlaylistEntryPtr &) {
+        // Each is told before its own entryReady, never after.
+        if (!told.isEmpty() && told.constLast().startsWith(QDir(dir.path()).relativeFilePath(ready.toLocalFile()) + u':'))
+            told.last() += QStringLiteral(" (then handed over)");
+    });
+    addAll(playlist, adder);
+    EXPECT_EQ(relativePaths(playlist, dir.path()), "course/01.wav");
+    ASSERT_EQ(told.size(), 3) << joined(told);
+    EXPECT_TRUE(told[0].startsWith("course/02.ac3: not an audio file (")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].endsWith(") (then handed over)")) << told[0].toStdString();
+    EXPECT_EQ(told[1], "course/all.m3u: a playlist, not audio (then handed over)");
+    EXPECT_EQ(told[2], "readme.txt: not audio (plain text document) (then handed over)");
+}
+
 TEST_F(FileAdderTest, CancelKeepsWhatWasAddedAndDeliversNothingMore)
 {
     for (int i = 0; i < 60; ++i)

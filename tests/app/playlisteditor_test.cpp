@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QSettings>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,33 @@ protected:
         return list;
     }
 };
+
+TEST_F(PlaylistEditorTest, AddingAFolderSaysWhatItAddedAndWhatItPassedOver)
+{
+    QDir(media->path()).mkpath("mixed");
+    for (const char *name : {"mixed/A.mp3", "mixed/B.mp3"})
+        QFile::copy(media->filePath("first/Lesson 1.mp3"), media->filePath(name));
+    for (const auto &[name, text] : {std::pair{"mixed/C.ac3", "no AC-3 in here"}, {"mixed/D.m3u", "A.mp3\nB.mp3\n"},
+                                     {"mixed/cover.jpg", "a picture"}, {"mixed/A.txt", "notes"}}) {
+        QFile file(media->filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    Window w;
+    w.window.editor().addAndSelectFirst({QUrl::fromLocalFile(media->filePath("mixed"))});
+    ASSERT_TRUE(test::waitUntil([&] { return w.window.statusBar()->currentMessage().contains("added"); }));
+    const QString said = w.window.statusBar()->currentMessage();
+    EXPECT_TRUE(said.startsWith("2 files added; 2 were not audio Listra can play (first: “C.ac3”: not an audio file ("))
+        << said.toStdString();
+    EXPECT_EQ(titles(w), (QStringList{"A", "B"}));
+
+    QFile log(w.window.listening().logger().filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(written.contains("Not added: " + media->filePath("mixed/C.ac3") + ": not an audio file")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Not added: " + media->filePath("mixed/D.m3u") + ": a playlist, not audio"));
+    EXPECT_FALSE(written.contains("cover.jpg"));
+}
 
 TEST_F(PlaylistEditorTest, RemoveItemsRemovesWhatWasSelectedWhenTheCommandWasGiven)
 {
