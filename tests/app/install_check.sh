@@ -5,7 +5,7 @@
 set -euo pipefail
 source_dir=$1
 export LISTRA_BUILD_DIR=$2
-entry="$source_dir/resources/desktop/org.listra.Listra.desktop"
+entry="$LISTRA_BUILD_DIR/app/org.listra.Listra.desktop"
 
 said=$(desktop-file-validate "$entry" 2>&1) || { echo "$said"; exit 1; }
 [[ -z "$said" ]] || { echo "desktop-file-validate: $said"; exit 1; }
@@ -23,7 +23,9 @@ grep -q "Exec=$prefix/bin/listra" "$prefix/share/dbus-1/services/org.listra.List
   || { echo "the bus would start another program"; exit 1; }
 grep -q 'application/x-listra-session:\*\.listra' "$prefix/share/mime/globs2" \
   || { echo "*.listra is not known as a session"; exit 1; }
-for type in application/x-listra-session audio/mpeg audio/ogg audio/flac audio/opus; do
+# The audio types come from the formats table: those of the formats added with it among them.
+for type in application/x-listra-session audio/mpeg audio/ogg audio/flac audio/opus audio/x-ms-wma audio/x-matroska \
+            audio/ac3 audio/vnd.dts audio/x-aiff audio/x-wavpack audio/basic audio/x-tta audio/mp2; do
   grep -q "^$type=.*org.listra.Listra.desktop" "$prefix/share/applications/mimeinfo.cache" \
     || { echo "$type does not open in Listra"; exit 1; }
 done
