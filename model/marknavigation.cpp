@@ -36,6 +36,15 @@ std::optional<double> nextPhraseStart(const PhraseList &phrases, double seconds)
     return next->start;
 }
 
+std::optional<std::size_t> phraseIndexAt(const PhraseList &phrases, double seconds)
+{
+    const auto current = std::find_if(phrases.begin(), phrases.end(),
+                                      [seconds](const Phrase &phrase) { return phrase.end > seconds; });
+    if (current == phrases.end())
+        return std::nullopt;
+    return std::size_t(current - phrases.begin());
+}
+
 LoopSpan loopSpanAround(const QList<double> &zeros, const PhraseList *phrases, double seconds, double durationSeconds)
 {
     LoopSpan span{zeroAtOrBefore(zeros, seconds), durationSeconds};
@@ -43,10 +52,8 @@ LoopSpan loopSpanAround(const QList<double> &zeros, const PhraseList *phrases, d
     if (nextZero != zeros.end()) {
         span.end = *nextZero;
     } else if (phrases) {
-        const auto current = std::find_if(phrases->begin(), phrases->end(),
-                                          [seconds](const Phrase &phrase) { return phrase.end > seconds; });
-        if (current != phrases->end())
-            span.end = current->end;
+        if (const std::optional<std::size_t> current = phraseIndexAt(*phrases, seconds))
+            span.end = (*phrases)[*current].end;
     }
     span.end = std::min(span.end, durationSeconds);
     return span;

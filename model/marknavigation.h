@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include <cstddef>
 #include <optional>
 
 namespace listra {
@@ -23,6 +24,9 @@ inline constexpr double markGraceSeconds = 0.3;
 [[nodiscard]] double phraseStartBefore(const PhraseList &phrases, double seconds);
 // Next Phrase: the start of the first phrase after the position; none after the last one.
 [[nodiscard]] std::optional<double> nextPhraseStart(const PhraseList &phrases, double seconds);
+// The phrase being heard at the position, or in a pause the one about to be; none after the
+// last phrase's end.
+[[nodiscard]] std::optional<std::size_t> phraseIndexAt(const PhraseList &phrases, double seconds);
 
 // The stretch the loop repeats from a position: from the last zero at or before it to the next
 // zero after it; with no zero ahead, to the end of the phrase being heard (or the one about to

@@ -33,6 +33,40 @@ void Preferences::setRestSoundAttenuation(float attenuation)
     QSettings().setValue(restSoundAttenuationKey, double(attenuation));
 }
 
+int Preferences::drillRepeats() const
+{
+    return std::clamp(QSettings().value(drillRepeatsKey, 2).toInt(), minimumDrillRepeats, maximumDrillRepeats);
+}
+
+void Preferences::setDrillRepeats(int repeats)
+{
+    QSettings().setValue(drillRepeatsKey, std::clamp(repeats, minimumDrillRepeats, maximumDrillRepeats));
+}
+
+double Preferences::drillPauseFactor() const
+{
+    const double factor = QSettings().value(drillPauseFactorKey, 1.0).toDouble();
+    // A damaged value (NaN fails every comparison) gives the default.
+    if (!(factor >= 0.0))
+        return factor < 0.0 ? 0.0 : 1.0;
+    return std::min(factor, maximumDrillPauseFactor);
+}
+
+void Preferences::setDrillPauseFactor(double factor)
+{
+    QSettings().setValue(drillPauseFactorKey, std::clamp(factor, 0.0, maximumDrillPauseFactor));
+}
+
+bool Preferences::drillCompare() const
+{
+    return QSettings().value(drillCompareKey, false).toBool();
+}
+
+void Preferences::setDrillCompare(bool on)
+{
+    QSettings().setValue(drillCompareKey, on);
+}
+
 std::optional<QString> Preferences::directoryPrefix() const
 {
     if (!_defaultPrefix) {

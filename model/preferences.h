@@ -16,11 +16,28 @@ public:
     const QString restSoundAttenuationKey = QStringLiteral("breaksoundAttenuation");
     const QString directoryPrefixKey = QStringLiteral("directoryPrefix");
     const QString timerDurationKey = QStringLiteral("timerDuration");
+    const QString drillRepeatsKey = QStringLiteral("drillRepeats");
+    const QString drillPauseFactorKey = QStringLiteral("drillPauseFactor");
+    const QString drillCompareKey = QStringLiteral("drillCompare");
+
+    static constexpr int minimumDrillRepeats = 1;
+    static constexpr int maximumDrillRepeats = 5;
+    static constexpr double maximumDrillPauseFactor = 3.0;
 
     [[nodiscard]] double timerDurationMinutes() const;     // max(1, stored)
     void setTimerDurationMinutes(double minutes);          // stored as given, not rounded
     [[nodiscard]] float restSoundAttenuation() const;      // stored, 0 when unset
     void setRestSoundAttenuation(float attenuation);
+    // The drill: how often each phrase is played (2 when unset), how long the pause after each
+    // pass lasts as a share of the phrase's length (1 when unset), and whether the listener's
+    // repetition is recorded in that pause and played back (off when unset). Read clamped.
+    [[nodiscard]] int drillRepeats() const;
+    void setDrillRepeats(int repeats);
+    [[nodiscard]] double drillPauseFactor() const;
+    void setDrillPauseFactor(double factor);
+    [[nodiscard]] bool drillCompare() const;
+    void setDrillCompare(bool on);
+
     // The user default, read once and then kept: folder texts of table cells ask for it.
     [[nodiscard]] std::optional<QString> directoryPrefix() const;
     void setDirectoryPrefix(const QString &prefix);
