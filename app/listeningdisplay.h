@@ -1,12 +1,12 @@
 #pragma once
 
 #include "controls/transportdisplay.h"
+#include "model/marknavigation.h"
 #include "model/phrase.h"
 #include "model/playlistentry.h"
 #include "model/transcript.h"
 
 #include <memory>
-
 #include <optional>
 
 namespace listra {
@@ -33,6 +33,10 @@ public:
     // The tick: the cue heard at the position, kept in view while `playing`.
     virtual void followTranscript(double seconds, bool playing) = 0;
     virtual void redrawTimeSlider() = 0;
+    // The stretch the loop repeats on the time slider (none: no loop), and the moment it starts
+    // again, marked lightly: the full-window confirmations are for the user's own commands.
+    virtual void showLoop(std::optional<LoopSpan> span) = 0;
+    virtual void markLoopWrap() = 0;
 };
 
 } // namespace listra

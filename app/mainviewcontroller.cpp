@@ -330,6 +330,16 @@ void MainViewController::redrawTimeSlider()
     _timeSlider->update();
 }
 
+void MainViewController::showLoop(std::optional<LoopSpan> span)
+{
+    _timeSlider->setLoopSpan(span);
+}
+
+void MainViewController::markLoopWrap()
+{
+    _timeSlider->markLoopWrap();
+}
+
 // Layout ---------------------------------------------------------------------------------------
 
 void MainViewController::adaptToSize()

@@ -51,6 +51,8 @@ public:
     void showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath) override;
     void followTranscript(double seconds, bool playing) override;
     void redrawTimeSlider() override;
+    void showLoop(std::optional<LoopSpan> span) override;
+    void markLoopWrap() override;
     // TransportDisplay
     void flash(const QString &imageName) override;
     void collapseFilesView() override;

@@ -31,6 +31,8 @@ constexpr double cursorWidth = 3.5;
 constexpr double repaintReach = rangeLineWidth / 2.0 + 2.0;
 // Cursor moves shorter than this repaint one strip over both places, longer ones two strips.
 constexpr double joinedRepaintWidth = 60.0;
+// How long the loop's band stays bright after the loop started again.
+constexpr int wrapShownMilliseconds = 250;
 
 void strokeLine(QPainter &painter, const QColor &colour, double width, QPointF from, QPointF to)
 {
@@ -44,6 +46,9 @@ TimeSlider::TimeSlider(QWidget *parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+    _wrapShown.setSingleShot(true);
+    _wrapShown.setInterval(wrapShownMilliseconds);
+    connect(&_wrapShown, &QTimer::timeout, this, [this] { update(); });
 }
 
 TimeSlider::~TimeSlider() = default;
@@ -286,11 +291,36 @@ void TimeSlider::paintMarkers(QPainter &painter, const QRect &dirty)
         painter.drawPixmap(spot->frame.topLeft(), markerPixmap(spot->image, spot->frame.size()));
 }
 
+void TimeSlider::setLoopSpan(std::optional<LoopSpan> span)
+{
+    if (span == _loopSpan)
+        return;
+    _loopSpan = span;
+    _wrapShown.stop();
+    update();
+}
+
+void TimeSlider::markLoopWrap()
+{
+    if (!_loopSpan)
+        return;
+    _wrapShown.start();
+    update();
+}
+
 void TimeSlider::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double midY = height() / 2.0;
+    if (_loopSpan && _maxValue > 0) {
+        // Behind everything: the played stretches and the cursor stay readable over it.
+        QColor band = accentColor(palette());
+        band.setAlphaF(_wrapShown.isActive() ? 0.55f : 0.22f);
+        const double from = xForTime(_loopSpan->start);
+        const double to = std::max(from + 2.0, xForTime(_loopSpan->end));
+        painter.fillRect(QRectF(from, 2.0, to - from, height() - 4.0), band);
+    }
     strokeLine(painter, Qt::black, baseLineWidth, {xForTime(0.0), midY}, {xForTime(_maxValue), midY});
 
     if (_entry) {

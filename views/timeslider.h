@@ -1,14 +1,17 @@
 #pragma once
 
+#include "model/marknavigation.h"
 #include "model/playlistentry.h"
 
 #include <QColor>
 #include <QList>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSvgRenderer;
@@ -25,8 +28,8 @@ using ZeroButtonPtr = std::shared_ptr<ZeroButton>;
 using NoteButtonPtr = std::shared_ptr<NoteButton>;
 
 // The timeline of the current file: a base line, the played stretches (earlier listenings
-// dimmed, the current one in the accent colour), a cursor at the position, and a marker for
-// every zero and every note of the entry. A press or drag positions the player; a drag also
+// dimmed, the current one in the accent colour), the stretch a loop repeats, a cursor at the
+// position, and a marker for every zero and every note of the entry. A press or drag positions the player; a drag also
 // turns audible scrubbing on until the release. Main thread only.
 //
 // The range is 0 to the entry's duration in seconds (0 when unknown) and the value is the
@@ -57,6 +60,13 @@ public:
     // Cheap enough for every tick: repaints only the cursor's old and new place, and only once
     // it has moved by a pixel.
     void setDoubleValue(double seconds);
+
+    // The stretch the loop repeats, shown as a band behind the track; none while no loop is on.
+    void setLoopSpan(std::optional<LoopSpan> span);
+    [[nodiscard]] std::optional<LoopSpan> loopSpan() const { return _loopSpan; }
+    // The loop started again: its band brightens for a moment.
+    void markLoopWrap();
+    [[nodiscard]] bool loopWrapShown() const { return _wrapShown.isActive(); }
 
     [[nodiscard]] const QList<ZeroButtonPtr> &zeroButtons() const { return _zeroButtons; }
     [[nodiscard]] const QList<NoteButtonPtr> &noteButtons() const { return _noteButtons; }
@@ -123,6 +133,8 @@ private:
     double _maxValue = 0.0;
     double _doubleValue = 0.0;
     double _cursorX = 0.0; // where the cursor was last asked to be painted
+    std::optional<LoopSpan> _loopSpan;
+    QTimer _wrapShown;
 };
 
 } // namespace listra
