@@ -23,6 +23,7 @@ std::optional<TransportCommand> commandFor(GamepadButton button)
     case GamepadButton::dpadDown: return TransportCommand::volumeDown;
     case GamepadButton::dpadLeft: return TransportCommand::back1;
     case GamepadButton::dpadRight: return TransportCommand::fwd1;
+    case GamepadButton::start: return TransportCommand::drill;
     }
     return std::nullopt;
 }

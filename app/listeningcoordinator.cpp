@@ -7,6 +7,7 @@
 #include "app/sessioncontroller.h"
 #include "model/formattime.h"
 #include "model/playlist.h"
+#include "model/preferences.h"
 #include "platform/donotdisturb.h"
 #include "platform/systemvolume.h"
 #include "playback/audiooutput.h"
@@ -58,12 +59,16 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
 
     // The loop starts again once what was handed to the output reaches its end: that runs ahead
     // of what is heard by the output's latency and, on average, half a block more.
-    _loop.setLeadSource([] {
+    const auto lead = [] {
         const AudioOutput &output = AudioOutput::shared();
         return output.latencySeconds() + double(output.blockFrames()) / AudioOutput::sampleRate / 2;
-    });
-    connect(&_loop, &ListeningLoop::wrapped, this, [this] { _display->flash(QStringLiteral("loopNotifier")); });
+    };
+    _loop.setLeadSource(lead);
+    _drill.setLeadSource(lead);
+    connect(&_loop, &ListeningLoop::wrapped, this, [this] { _display->markLoopWrap(); });
     connect(&_loop, &ListeningLoop::ended, this, &ListeningCoordinator::loopEnded);
+    connect(&_drill, &PhraseDrill::passStarted, this, &ListeningCoordinator::showDrillProgress);
+    connect(&_drill, &PhraseDrill::ended, this, &ListeningCoordinator::drillEnded);
     connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
     connect(&_transcripts, &TranscriptLoader::loaded, this, &ListeningCoordinator::transcriptLoaded);
     connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
@@ -105,6 +110,7 @@ void ListeningCoordinator::updateElapsedTime()
     _transport.updateState();
     applyRecordingCheckpoint();
     _loop.follow();
+    _drill.follow();
 }
 
 void ListeningCoordinator::applyRecordingCheckpoint()
@@ -178,6 +184,7 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     // Before the new file opens, so that a reason it cannot be opened is what the status bar
     // says last.
     stopLoop();
+    stopDrill();
     _player.loadEntry(next);
     if (next && !_player.entry())
         emit entryCouldNotBeOpened(_player.openError());
@@ -230,6 +237,7 @@ void ListeningCoordinator::unloadEntry()
     if (!_player.entry() && !_player.avplayer())
         return;
     stopLoop();
+    stopDrill();
     _player.loadEntry(nullptr);
     // Nothing is loaded: no position of the closed session's file stays on show.
     _player.setTime(0);
@@ -330,21 +338,85 @@ void ListeningCoordinator::stopLoop()
 
 void ListeningCoordinator::loopEnded()
 {
+    _display->showLoop(std::nullopt);
     _transport.updateState();
     // The stretch the status bar named is no longer repeated.
     showStatus(tr("Loop off"));
 }
 
+void ListeningCoordinator::startLoop(const LoopSpan &span)
+{
+    stopDrill();
+    _loop.start(span);
+    _display->showLoop(_loop.span());
+    if (const std::optional<LoopSpan> kept = _loop.span())
+        showStatus(tr("Loop from %1 to %2").arg(formatTime(kept->start, 1, 1), formatTime(kept->end, 1, 1)));
+}
+
 void ListeningCoordinator::setLooping(bool on)
 {
     const PlaylistEntryPtr current = playlist().currentEntry();
-    if (on && current && _player.entry()) {
-        _loop.start(loopSpanAround(current->zeros(), phrases(), _player.time(), _player.duration()));
-        if (const std::optional<LoopSpan> span = _loop.span())
-            showStatus(tr("Loop from %1 to %2").arg(formatTime(span->start, 1, 1), formatTime(span->end, 1, 1)));
-    } else {
+    if (on && current && _player.entry())
+        startLoop(loopSpanAround(current->zeros(), phrases(), _player.time(), _player.duration()));
+    else
         stopLoop();
+}
+
+void ListeningCoordinator::loopPhrase()
+{
+    const PhraseList *list = phrases();
+    if (!list || !_player.entry())
+        return;
+    const std::optional<std::size_t> at = phraseIndexAt(*list, _player.time());
+    if (!at) {
+        showStatus(tr("No phrase to loop after the position"));
+        return;
     }
+    const Phrase &phrase = (*list)[*at];
+    startLoop({phrase.start, phrase.end});
+    // From the phrase's start, so that the first pass is whole too.
+    if (_loop.isOn() && _player.time() > phrase.start + markGraceSeconds)
+        _player.setTime(phrase.start);
+}
+
+void ListeningCoordinator::setDrilling(bool on)
+{
+    const PhraseList *list = phrases();
+    if (!on || !list || !_player.entry()) {
+        stopDrill();
+        return;
+    }
+    stopLoop();
+    const Preferences &preferences = Preferences::shared();
+    if (preferences.drillCompare() && !_recorder && _recorderMaker)
+        _recorder = _recorderMaker();
+    _drill.setRecorder(preferences.drillCompare() ? _recorder.get() : nullptr);
+    if (!_drill.start(*list, {preferences.drillRepeats(), preferences.drillPauseFactor()}))
+        showStatus(tr("No phrase to drill after the position"));
+}
+
+void ListeningCoordinator::stopDrill()
+{
+    if (!_drill.isOn())
+        return;
+    _drill.stop();
+    drillEnded();
+}
+
+void ListeningCoordinator::drillEnded()
+{
+    _transport.updateState();
+    showStatus(tr("Drill off"));
+}
+
+void ListeningCoordinator::showDrillProgress()
+{
+    _transport.updateState();
+    showStatus(tr("Drill: phrase %1 of %2, pass %3 of %4")
+                   .arg(_drill.phraseIndex() + 1)
+                   .arg(_drill.phraseCount())
+                   .arg(_drill.pass())
+                   .arg(_drill.repeats()));
 }
 
 // End of file and the previous entry -----------------------------------------------------------

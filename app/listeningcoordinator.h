@@ -2,6 +2,8 @@
 
 #include "app/listeningcontrol.h"
 #include "app/listeningloop.h"
+#include "app/phrasedrill.h"
+#include "app/repetitionrecorder.h"
 #include "app/transcriptloader.h"
 #include "controls/transport.h"
 #include "controls/transportdelegate.h"
@@ -15,6 +17,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,11 +52,16 @@ public:
     void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
     // Where notes that could not be written and the phrases and the loop are reported.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
+    // Makes the recorder of the listener's repetition when the drill first needs one (the
+    // preference is on); without a maker the drill never records.
+    using RecorderMaker = std::function<std::unique_ptr<RepetitionRecorder>()>;
+    void setRecorderMaker(RecorderMaker maker) { _recorderMaker = std::move(maker); }
 
     [[nodiscard]] Transport &transport() { return _transport; }
     [[nodiscard]] Logger &logger() { return _logger; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
     [[nodiscard]] ListeningLoop &loop() { return _loop; }
+    [[nodiscard]] PhraseDrill &drill() { return _drill; }
     [[nodiscard]] std::optional<qsizetype> previousItem() const { return _previousItem; }
     // The row of the current entry in the filtered list (0 when there is none).
     [[nodiscard]] qsizetype rowOfCurrentEntry() const;
@@ -75,6 +83,9 @@ public:
     void phrasesAwaited() override;
     void setLooping(bool on) override;
     bool isLooping() const override { return _loop.isOn(); }
+    void loopPhrase() override;
+    void setDrilling(bool on) override;
+    bool isDrilling() const override { return _drill.isOn(); }
 
     // ListeningControl
     void selectEntry(qsizetype index) override;
@@ -99,6 +110,7 @@ private:
     {
         updateDisplay();
         _loop.positionWritten();
+        _drill.positionWritten();
         emit positionJumped();
     }
     void playerDidFinishPlaying() override { handleEndOfFile(); }
@@ -113,6 +125,12 @@ private:
     void stopLoop();
     // The loop ended, on its own or by a command: the transport and the status bar say so.
     void loopEnded();
+    void startLoop(const LoopSpan &span);
+    // Ends the drill if it is on.
+    void stopDrill();
+    // The drill ended, on its own or by a command: the transport and the status bar say so.
+    void drillEnded();
+    void showDrillProgress();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
     void showStatus(const QString &message);
 
@@ -125,6 +143,9 @@ private:
 
     PlayerManagerAV _player;
     ListeningLoop _loop{_player};
+    PhraseDrill _drill{_player};
+    RecorderMaker _recorderMaker;
+    std::unique_ptr<RepetitionRecorder> _recorder;
     PhraseCache _phrases;
     TranscriptLoader _transcripts;
     // The cues of the loaded file's transcript as phrases; empty while it has none.

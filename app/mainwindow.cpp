@@ -363,6 +363,8 @@ void MainWindow::buildMenus()
         {"phraseStartAction", TransportCommand::phraseStart, {QKeySequence(Qt::CTRL | Qt::Key_Left)}},
         {"nextPhraseAction", TransportCommand::nextPhrase, {QKeySequence(Qt::CTRL | Qt::Key_Right)}},
         {"loopAction", TransportCommand::loop, {QKeySequence(Qt::Key_L)}},
+        {"loopPhraseAction", TransportCommand::loopPhrase, {QKeySequence(Qt::SHIFT | Qt::Key_L)}},
+        {"drillAction", TransportCommand::drill, {QKeySequence(Qt::Key_D)}},
     };
     for (const Command &command : commands) {
         // The panel's own action, so menu, shortcut and button are one command.
@@ -376,7 +378,7 @@ void MainWindow::buildMenus()
         addAction(action);
         if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
             || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown
-            || command.command == TransportCommand::slower || command.command == TransportCommand::loop)
+            || command.command == TransportCommand::slower || command.command == TransportCommand::drill)
             playback->addSeparator();
     }
     panel->action(TransportCommand::note)
@@ -411,7 +413,7 @@ void MainWindow::buildCommandBar()
     QList<QAction *> commands;
     for (TransportCommand command : {TransportCommand::back1, TransportCommand::reset, TransportCommand::fwd1,
                                      TransportCommand::play, TransportCommand::pause, TransportCommand::preview,
-                                     TransportCommand::zero, TransportCommand::loop})
+                                     TransportCommand::zero, TransportCommand::loop, TransportCommand::drill})
         commands.append(panel->action(command));
     _commandBar = new CommandBar(commands, this);
     addToolBar(Qt::TopToolBarArea, _commandBar);

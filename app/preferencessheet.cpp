@@ -4,11 +4,14 @@
 #include "model/preferences.h"
 #include "playback/soundeffect.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,7 +33,9 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
     : QDialog(parent), _restSound(std::make_unique<SoundEffect>(QStringLiteral("bell.mp3"))),
       _timerDurationSlider(new QSlider(Qt::Horizontal, this)), _restSoundVolumeSlider(new QSlider(Qt::Horizontal, this)),
       _timerDurationText(new QLabel(this)),
-      _directoryPrefix(new FolderPrefixField(prompter, tr("Choose the Folder Prefix"), this))
+      _directoryPrefix(new FolderPrefixField(prompter, tr("Choose the Folder Prefix"), this)),
+      _drillRepeats(new QSpinBox(this)), _drillPauseFactor(new QDoubleSpinBox(this)),
+      _drillCompare(new QCheckBox(tr("Record my repetition and play it back"), this))
 {
     setObjectName(QStringLiteral("preferencesSheet"));
     setWindowTitle(tr("Preferences"));
@@ -72,6 +77,29 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
         emit directoryPrefixChanged();
     });
 
+    _drillRepeats->setObjectName(QStringLiteral("drillRepeatsBox"));
+    _drillRepeats->setRange(Preferences::minimumDrillRepeats, Preferences::maximumDrillRepeats);
+    _drillRepeats->setValue(preferences.drillRepeats());
+    _drillRepeats->setSuffix(tr(" times"));
+    _drillRepeats->setToolTip(tr("How often the drill plays each phrase"));
+    connect(_drillRepeats, &QSpinBox::valueChanged, this,
+            [](int repeats) { Preferences::shared().setDrillRepeats(repeats); });
+    _drillPauseFactor->setObjectName(QStringLiteral("drillPauseFactorBox"));
+    _drillPauseFactor->setRange(0.0, Preferences::maximumDrillPauseFactor);
+    _drillPauseFactor->setSingleStep(0.1);
+    _drillPauseFactor->setDecimals(1);
+    _drillPauseFactor->setValue(preferences.drillPauseFactor());
+    _drillPauseFactor->setSuffix(tr(" × the phrase"));
+    _drillPauseFactor->setToolTip(tr("The pause after each pass, as a share of the phrase's length (half a second at least)"));
+    connect(_drillPauseFactor, &QDoubleSpinBox::valueChanged, this,
+            [](double factor) { Preferences::shared().setDrillPauseFactor(factor); });
+    _drillCompare->hide();
+    _drillCompare->setObjectName(QStringLiteral("drillCompareBox"));
+    _drillCompare->setChecked(preferences.drillCompare());
+    _drillCompare->setToolTip(tr("In each pause the default input records you; the recording is played back once "
+                                 "and kept only in memory. Off, no input is opened."));
+    connect(_drillCompare, &QCheckBox::toggled, this, [](bool on) { Preferences::shared().setDrillCompare(on); });
+
     auto *form = new QFormLayout;
     auto *timerColumn = new QVBoxLayout;
     timerColumn->addWidget(_timerDurationSlider);
@@ -79,6 +107,8 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
     form->addRow(tr("Rest break:"), timerColumn);
     form->addRow(tr("Bell volume:"), _restSoundVolumeSlider);
     form->addRow(tr("Folder prefix:"), _directoryPrefix);
+    form->addRow(tr("Drill, each phrase:"), _drillRepeats);
+    form->addRow(tr("Drill pause:"), _drillPauseFactor);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -4,9 +4,12 @@
 
 #include <memory>
 
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QSlider;
+class QSpinBox;
 
 namespace listra {
 
@@ -14,8 +17,9 @@ class FolderPrefixField;
 class Prompter;
 class SoundEffect;
 
-// Edit ▸ Preferences: the length of a rest break, the volume of the bell that ends it, and the
-// default folder prefix that the file list leaves out of folder paths. Every change is stored
+// Edit ▸ Preferences: the length of a rest break, the volume of the bell that ends it, the
+// default folder prefix that the file list leaves out of folder paths, and the drill's passes,
+// pauses and recording. Every change is stored
 // at once; there is nothing to confirm or cancel.
 class PreferencesSheet final : public QDialog {
     Q_OBJECT
@@ -31,6 +35,9 @@ public:
     [[nodiscard]] QSlider *restSoundVolumeSlider() const { return _restSoundVolumeSlider; }
     [[nodiscard]] QLabel *timerDurationText() const { return _timerDurationText; }
     [[nodiscard]] QLineEdit *directoryPrefixText() const;
+    [[nodiscard]] QSpinBox *drillRepeatsBox() const { return _drillRepeats; }
+    [[nodiscard]] QDoubleSpinBox *drillPauseFactorBox() const { return _drillPauseFactor; }
+    [[nodiscard]] QCheckBox *drillCompareBox() const { return _drillCompare; }
     // The bell rung to let the user hear a new volume.
     [[nodiscard]] SoundEffect *restSound() const { return _restSound.get(); }
 
@@ -49,6 +56,9 @@ private:
     QSlider *_restSoundVolumeSlider;
     QLabel *_timerDurationText;
     FolderPrefixField *_directoryPrefix;
+    QSpinBox *_drillRepeats;
+    QDoubleSpinBox *_drillPauseFactor;
+    QCheckBox *_drillCompare;
 };
 
 } // namespace listra

@@ -47,6 +47,8 @@ void Transport::run(TransportCommand command)
     case TransportCommand::phraseStart: phraseStart(); return;
     case TransportCommand::nextPhrase: nextPhrase(); return;
     case TransportCommand::loop: toggleLoop(); return;
+    case TransportCommand::loopPhrase: loopPhrase(); return;
+    case TransportCommand::drill: toggleDrill(); return;
     }
 }
 
@@ -64,6 +66,11 @@ void Transport::updateState()
     if (looping != _looping) {
         _looping = looping;
         emit loopingChanged(looping);
+    }
+    const bool drilling = _listening.isDrilling();
+    if (drilling != _drilling) {
+        _drilling = drilling;
+        emit drillingChanged(drilling);
     }
 }
 
@@ -139,6 +146,7 @@ void Transport::nextPhrase()
 
 void Transport::play()
 {
+    endDrill();
     _listening.forgetPreviousEntry();
     flash(QStringLiteral("playNotifier"));
     _listening.restTimer().disarm();
@@ -156,10 +164,14 @@ void Transport::play()
 
 void Transport::pause()
 {
+    const bool sounding = _listening.player().isPlaying();
+    const bool drilled = endDrill();
     flash(QStringLiteral("pauseNotifier"));
     _listening.restTimer().arm();
     _listening.player().pause();
-    stepTime(-1.0);
+    // In one of the drill's pauses nothing sounds: there is no context to step back into.
+    if (sounding || !drilled)
+        stepTime(-1.0);
     updateState();
 }
 
@@ -169,7 +181,7 @@ void Transport::playOrPause()
     // Nothing to play: no entry, or one whose file could not be opened.
     if (!player.entry() && !player.isPlaying())
         return;
-    if (player.isPlaying())
+    if (player.isPlaying() || _listening.isDrilling())
         pause();
     else
         play();
@@ -177,6 +189,7 @@ void Transport::playOrPause()
 
 void Transport::preview()
 {
+    endDrill();
     _listening.player().preview();
     updateState();
 }
@@ -271,6 +284,52 @@ void Transport::setLooping(bool on)
 {
     _listening.setLooping(on);
     updateState();
+    if (on && _looping)
+        flash(QStringLiteral("loopNotifier"));
+}
+
+void Transport::loopPhrase()
+{
+    _listening.returnToPreviousEntry();
+    if (phrasesOrSay())
+        _listening.loopPhrase();
+    updateState();
+    if (_looping)
+        flash(QStringLiteral("loopNotifier"));
+}
+
+// The drill ---------------------------------------------------------------------------------------
+
+void Transport::toggleDrill()
+{
+    setDrilling(!_drilling);
+}
+
+void Transport::setDrilling(bool on)
+{
+    if (on) {
+        _listening.returnToPreviousEntry();
+        if (!_listening.player().entry() || !phrasesOrSay()) {
+            updateState();
+            return;
+        }
+        // Like Play: the listening starts, and the break before it is over.
+        _listening.forgetPreviousEntry();
+        _listening.restTimer().disarm();
+        if (_display)
+            _display->collapseFilesView();
+        _listening.turnOnDoNotDisturb();
+    }
+    _listening.setDrilling(on);
+    updateState();
+}
+
+bool Transport::endDrill()
+{
+    if (!_listening.isDrilling())
+        return false;
+    _listening.setDrilling(false);
+    return true;
 }
 
 } // namespace listra

@@ -43,6 +43,7 @@ public:
     [[nodiscard]] float volume() const { return _volume; }
     [[nodiscard]] PlayerState playerState() const { return _playerState; }
     [[nodiscard]] bool isLooping() const { return _looping; }
+    [[nodiscard]] bool isDrilling() const { return _drilling; }
 
     // The command a button, a menu entry, a key or a gamepad button stands for.
     void run(TransportCommand command);
@@ -82,6 +83,13 @@ public:
     // The loop between marks; turning it on may be refused (no file, no span around it).
     void toggleLoop();
     void setLooping(bool on);
+    // The loop around exactly the phrase at the position, zeros or not.
+    void loopPhrase();
+
+    // The drill from the phrase at the position; turning it on starts the sound and may be
+    // refused (no file, no phrases yet, none ahead). Play, Pause and Preview end it.
+    void toggleDrill();
+    void setDrilling(bool on);
 
     // The player or the loop changed on their own (a file that ended, a loop that ended): the
     // state signals follow.
@@ -91,6 +99,7 @@ signals:
     void rateChanged(int rate);
     void volumeChanged(float volume);
     void loopingChanged(bool on);
+    void drillingChanged(bool on);
     void playerStateChanged(listra::Transport::PlayerState state);
 
 private:
@@ -98,6 +107,8 @@ private:
     void stepTime(double seconds);
     // The phrases, or null after telling the delegate they were awaited.
     const PhraseList *phrasesOrSay();
+    // Ends the drill for a command that takes the sound over; true when it was on.
+    bool endDrill();
 
     TransportDelegate &_listening;
     TransportDisplay *_display = nullptr;
@@ -105,6 +116,7 @@ private:
     float _volume = 0.5f;
     PlayerState _playerState = PlayerState::paused;
     bool _looping = false;
+    bool _drilling = false;
 };
 
 } // namespace listra

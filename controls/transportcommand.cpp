@@ -23,6 +23,8 @@ QString transportCommandName(TransportCommand command)
     case TransportCommand::phraseStart: return QCoreApplication::translate("TransportCommand", "Phrase Start");
     case TransportCommand::nextPhrase: return QCoreApplication::translate("TransportCommand", "Next Phrase");
     case TransportCommand::loop: return QCoreApplication::translate("TransportCommand", "Loop");
+    case TransportCommand::loopPhrase: return QCoreApplication::translate("TransportCommand", "Loop Phrase");
+    case TransportCommand::drill: return QCoreApplication::translate("TransportCommand", "Drill");
     }
     return {};
 }
@@ -46,6 +48,8 @@ QString transportCommandIconName(TransportCommand command)
     case TransportCommand::phraseStart: return QStringLiteral("phraseStart");
     case TransportCommand::nextPhrase: return QStringLiteral("nextPhrase");
     case TransportCommand::loop: return QStringLiteral("loop");
+    case TransportCommand::loopPhrase: return QStringLiteral("loopPhrase");
+    case TransportCommand::drill: return QStringLiteral("drill");
     }
     return {};
 }

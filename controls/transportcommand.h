@@ -24,6 +24,8 @@ enum class TransportCommand {
     phraseStart,
     nextPhrase,
     loop,
+    loopPhrase,
+    drill,
 };
 
 inline constexpr std::array allTransportCommands{
@@ -32,7 +34,7 @@ inline constexpr std::array allTransportCommands{
     TransportCommand::preview,  TransportCommand::reset,     TransportCommand::zero,
     TransportCommand::volumeUp, TransportCommand::volumeDown, TransportCommand::slower,
     TransportCommand::faster,   TransportCommand::phraseStart, TransportCommand::nextPhrase,
-    TransportCommand::loop,
+    TransportCommand::loop,     TransportCommand::loopPhrase, TransportCommand::drill,
 };
 
 // The name shown in menus and tool tips ("Back 1 Second").

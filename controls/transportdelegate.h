@@ -47,6 +47,14 @@ public:
     // may end on its own (the transport is told through Transport::updateState).
     virtual void setLooping(bool on) = 0;
     [[nodiscard]] virtual bool isLooping() const = 0;
+    // Turns the loop on around exactly the phrase at the position, whatever the zeros; it may
+    // refuse (no phrase there).
+    virtual void loopPhrase() = 0;
+
+    // Turns the drill on from the phrase at the position, or off; it may refuse, and it may end
+    // on its own (the transport is told through Transport::updateState).
+    virtual void setDrilling(bool on) = 0;
+    [[nodiscard]] virtual bool isDrilling() const = 0;
 };
 
 } // namespace listra

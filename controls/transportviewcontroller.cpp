@@ -69,7 +69,8 @@ void TransportViewController::buildActions()
                                    transportCommandName(command), this);
         action->setToolTip(transportCommandName(command));
         action->setCheckable(command == TransportCommand::play || command == TransportCommand::pause
-                             || command == TransportCommand::preview || command == TransportCommand::loop);
+                             || command == TransportCommand::preview || command == TransportCommand::loop
+                             || command == TransportCommand::drill);
         connect(action, &QAction::triggered, this, [this, command] { trigger(command); });
         _actions[command] = action;
     }
@@ -99,10 +100,12 @@ void TransportViewController::buildLayout()
         addButton(transport, command);
     transport->addStretch();
 
-    // The phrase steps start the second row: the first one sets how narrow the window may be.
+    // The phrase commands start the second row: the first one sets how narrow the window may be.
     auto *levels = new QHBoxLayout;
     addButton(levels, TransportCommand::phraseStart);
     addButton(levels, TransportCommand::nextPhrase);
+    addButton(levels, TransportCommand::loopPhrase);
+    addButton(levels, TransportCommand::drill);
     levels->addSpacing(12);
     addButton(levels, TransportCommand::volumeDown);
     levels->addWidget(_volumeSlider, 1);
@@ -130,6 +133,7 @@ void TransportViewController::setTransport(Transport *transport)
     if (_transport) {
         connect(_transport, &Transport::playerStateChanged, this, &TransportViewController::showPlayerState);
         connect(_transport, &Transport::loopingChanged, this, &TransportViewController::showLooping);
+        connect(_transport, &Transport::drillingChanged, this, &TransportViewController::showLooping);
         connect(_transport, &Transport::rateChanged, this, &TransportViewController::showRate);
         connect(_transport, &Transport::volumeChanged, this, &TransportViewController::showVolume);
     }
@@ -200,6 +204,7 @@ void TransportViewController::showPlayerState()
 void TransportViewController::showLooping()
 {
     _actions[TransportCommand::loop]->setChecked(_transport && _transport->isLooping());
+    _actions[TransportCommand::drill]->setChecked(_transport && _transport->isDrilling());
 }
 
 } // namespace listra

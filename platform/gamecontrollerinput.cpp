@@ -29,6 +29,7 @@ std::optional<GamepadButton> buttonOf(Uint8 button)
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::dpadDown;
     case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::dpadLeft;
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::dpadRight;
+    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::start;
     default: return std::nullopt;
     }
 }

@@ -15,6 +15,7 @@ enum class GamepadButton {
     dpadDown,
     dpadLeft,
     dpadRight,
+    start,
 };
 
 } // namespace listra

@@ -62,6 +62,20 @@ public:
         looping = on && loopAllowed;
     }
     bool isLooping() const override { return looping; }
+    void loopPhrase() override
+    {
+        calls << QStringLiteral("loopPhrase");
+        looping = loopAllowed;
+    }
+    // Like the coordinator's drill: it starts the sound, and in its pauses none runs.
+    void setDrilling(bool on) override
+    {
+        calls << (on ? QStringLiteral("drillOn") : QStringLiteral("drillOff"));
+        drilling = on;
+        if (on)
+            av.start();
+    }
+    bool isDrilling() const override { return drilling; }
 
     void flash(const QString &imageName) override { calls << QStringLiteral("flash ") + imageName; }
     void collapseFilesView() override { calls << QStringLiteral("collapseFilesView"); }
@@ -83,6 +97,7 @@ public:
     int awaited = 0;
     bool looping = false;
     bool loopAllowed = true;
+    bool drilling = false;
 };
 
 class TransportTest : public ::testing::Test {
@@ -253,7 +268,8 @@ TEST_F(TransportTest, TheStateSignalsFollowTheCommandsAndThePlayerAndLoopOnTheir
     EXPECT_TRUE(transport.isLooping());
     transport.toggleLoop();
     EXPECT_FALSE(transport.isLooping());
-    EXPECT_EQ(listening.calls.mid(listening.calls.size() - 2), (QStringList{"loopOn", "loopOff"}));
+    EXPECT_EQ(listening.calls.mid(listening.calls.size() - 3),
+              (QStringList{"loopOn", "flash loopNotifier", "loopOff"}));
     // A loop refused stays off; one that ends on its own is told at the next update.
     listening.loopAllowed = false;
     transport.setLooping(true);
@@ -482,6 +498,7 @@ TEST_F(TransportTest, EveryCommandRunsWhatItNames)
         qsizetype zeros;
         qsizetype notes;
         bool looping;
+        bool drilling = false;
     } cases[] = {
         {TransportCommand::back1, 4, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::back3, 2, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
@@ -499,6 +516,8 @@ TEST_F(TransportTest, EveryCommandRunsWhatItNames)
         {TransportCommand::phraseStart, 1, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::nextPhrase, 10, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::loop, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 0, true},
+        {TransportCommand::loopPhrase, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 0, true},
+        {TransportCommand::drill, 5, 45, 0.5f, Transport::PlayerState::playing, 0, 0, false, true},
     };
     ASSERT_EQ(std::size(cases), allTransportCommands.size());
     listening.knownPhrases = PhraseList{{1.0, 4.0}, {10.0, 14.0}};
@@ -510,6 +529,7 @@ TEST_F(TransportTest, EveryCommandRunsWhatItNames)
         transport.setRate(45);
         transport.setVolume(0.5f);
         transport.setLooping(false);
+        transport.setDrilling(false);
         transport.run(c.command);
         // Play and Preview go on from where they were.
         EXPECT_NEAR(time(), c.time, 0.05) << name;
@@ -519,9 +539,64 @@ TEST_F(TransportTest, EveryCommandRunsWhatItNames)
         EXPECT_EQ(fresh->zeros().size(), c.zeros) << name;
         EXPECT_EQ(fresh->noteSet().notes().size(), c.notes) << name;
         EXPECT_EQ(transport.isLooping(), c.looping) << name;
+        EXPECT_EQ(transport.isDrilling(), c.drilling) << name;
         listening.av.pause();
         transport.updateState();
     }
+}
+
+TEST_F(TransportTest, TheDrillStartsLikePlayAndTheUsersSoundCommandsEndIt)
+{
+    listening.knownPhrases = PhraseList{{1.0, 4.0}, {10.0, 14.0}};
+    listening.av.setTime(5.0);
+    transport.pause();
+    ASSERT_TRUE(listening.timer.timeArmed());
+    listening.calls.clear();
+    transport.toggleDrill();
+    EXPECT_TRUE(transport.isDrilling());
+    EXPECT_FALSE(listening.timer.timeArmed()) << "the drill is listening: the break is over";
+    EXPECT_EQ(listening.calls,
+              (QStringList{"returnToPreviousEntry", "forgetPreviousEntry", "collapseFilesView", "turnOnDoNotDisturb",
+                           "drillOn"}));
+    transport.toggleDrill();
+    EXPECT_FALSE(transport.isDrilling());
+
+    // Each ends the drill; Pause in one of the drill's pauses, where nothing sounds, stays put.
+    struct Case {
+        const char *name;
+        void (Transport::*command)();
+        bool inDrillPause;
+        double time;
+        Transport::PlayerState state;
+    } cases[] = {
+        {"pause in a pass", &Transport::pause, false, 4.0, Transport::PlayerState::paused},
+        {"pause in a drill pause", &Transport::pause, true, 5.0, Transport::PlayerState::paused},
+        {"space in a pass", &Transport::playOrPause, false, 4.0, Transport::PlayerState::paused},
+        {"space in a drill pause", &Transport::playOrPause, true, 5.0, Transport::PlayerState::paused},
+        {"play", &Transport::play, true, 5.0, Transport::PlayerState::playing},
+        {"preview", &Transport::preview, true, 5.0, Transport::PlayerState::previewing},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        listening.av.pause();
+        listening.av.setTime(5.0);
+        transport.setDrilling(true);
+        ASSERT_TRUE(transport.isDrilling());
+        if (c.inDrillPause)
+            listening.av.pause();
+        (transport.*c.command)();
+        EXPECT_FALSE(transport.isDrilling());
+        EXPECT_NEAR(time(), c.time, 0.05);
+        EXPECT_EQ(transport.playerState(), c.state);
+    }
+
+    // Without phrases yet it is refused and the phrases are said to be awaited.
+    listening.av.pause();
+    listening.knownPhrases.reset();
+    const int awaited = listening.awaited;
+    transport.toggleDrill();
+    EXPECT_FALSE(transport.isDrilling());
+    EXPECT_EQ(listening.awaited, awaited + 1);
 }
 
 } // namespace

@@ -34,10 +34,13 @@ public:
     void saveState() override {}
     RestTimer &restTimer() override { return timer; }
     void turnOnDoNotDisturb() override {}
-    const PhraseList *phrases() override { return nullptr; }
+    const PhraseList *phrases() override { return &phraseList; }
     void phrasesAwaited() override {}
     void setLooping(bool on) override { looping = on && loopAllowed; }
     bool isLooping() const override { return looping; }
+    void loopPhrase() override { looping = loopAllowed; }
+    void setDrilling(bool on) override { drilling = on; }
+    bool isDrilling() const override { return drilling; }
 
     PlayerManagerAV av;
     Playlist session;
@@ -45,6 +48,8 @@ public:
     int volumesApplied = 0;
     bool looping = false;
     bool loopAllowed = true;
+    bool drilling = false;
+    PhraseList phraseList{{1.0, 4.0}};
 };
 
 class TransportPanelTest : public ::testing::Test {
@@ -71,7 +76,8 @@ protected:
     {
         QStringList checked;
         for (TransportCommand command :
-             {TransportCommand::play, TransportCommand::pause, TransportCommand::preview, TransportCommand::loop}) {
+             {TransportCommand::play, TransportCommand::pause, TransportCommand::preview, TransportCommand::loop,
+              TransportCommand::drill}) {
             if (panel.action(command)->isChecked())
                 checked << transportCommandName(command);
         }
@@ -160,7 +166,7 @@ TEST_F(TransportPanelTest, FasterAndSlowerWithAltHeldGoBackToNormalSpeed)
     }
 }
 
-TEST_F(TransportPanelTest, PlayPauseAndPreviewAndTheLoopShowTheTransportsState)
+TEST_F(TransportPanelTest, PlayPauseAndPreviewTheLoopAndTheDrillShowTheTransportsState)
 {
     EXPECT_EQ(inForce(), QStringList{"Pause"});
     // A checkable action toggles itself when triggered; the panel shows the state all the same.
@@ -172,6 +178,11 @@ TEST_F(TransportPanelTest, PlayPauseAndPreviewAndTheLoopShowTheTransportsState)
         {TransportCommand::pause, {"Pause", "Loop"}},
         {TransportCommand::pause, {"Pause", "Loop"}},
         {TransportCommand::loop, {"Pause"}},
+        {TransportCommand::drill, {"Pause", "Drill"}},
+        {TransportCommand::play, {"Play"}},
+        {TransportCommand::drill, {"Play", "Drill"}},
+        {TransportCommand::drill, {"Play"}},
+        {TransportCommand::pause, {"Pause"}},
     };
     for (const auto &[command, expected] : steps) {
         panel.action(command)->trigger();
@@ -185,6 +196,7 @@ TEST_F(TransportPanelTest, PlayPauseAndPreviewAndTheLoopShowTheTransportsState)
 
     // What other inputs do, and what the player and the loop do on their own, shows too.
     listening.loopAllowed = true;
+    transport.pause();
     transport.play();
     transport.setLooping(true);
     EXPECT_EQ(inForce(), (QStringList{"Play", "Loop"}));

@@ -48,16 +48,18 @@ TEST_F(GameControllerInputTest, TwoControllersAtStartArePairedAndEitherWorks)
 
     one.set(SDL_CONTROLLER_BUTTON_B, true);
     two.set(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
-    ASSERT_TRUE(test::waitUntil([&] { return pressed.size() == 2; }));
+    two.set(SDL_CONTROLLER_BUTTON_START, true);
+    ASSERT_TRUE(test::waitUntil([&] { return pressed.size() == 3; }));
     EXPECT_TRUE(pressed.contains(GamepadButton::b));
     EXPECT_TRUE(pressed.contains(GamepadButton::dpadUp));
-    // A held button sends nothing more, nor does letting it go; a button outside the ten is no command.
-    two.set(SDL_CONTROLLER_BUTTON_START, true);
+    EXPECT_TRUE(pressed.contains(GamepadButton::start));
+    // A held button sends nothing more, nor does letting it go; a button not mapped is no command.
+    two.set(SDL_CONTROLLER_BUTTON_BACK, true);
     QTest::qWait(150);
     one.set(SDL_CONTROLLER_BUTTON_B, false);
     two.set(SDL_CONTROLLER_BUTTON_DPAD_UP, false);
     QTest::qWait(150);
-    EXPECT_EQ(pressed.size(), 2);
+    EXPECT_EQ(pressed.size(), 3);
     EXPECT_EQ(paired, 2);
 }
 
