@@ -197,7 +197,7 @@ TEST_F(PhraseListeningTest, TheDrillPlaysEachPhraseTwiceHoldsStillInItsPausesAnd
             Pause &now = pauses.back();
             now.last = w->player().time();
             now.longest = std::max(now.longest, std::abs(now.last - now.first));
-            armed = armed || w->view().restTimer().timeArmed().has_value();
+            armed = armed || listening().restTimer().timeArmed().has_value();
         }
         if (!pausing && wasPausing)
             pauses.back().endedMs = clock.elapsed();
@@ -272,7 +272,7 @@ TEST_F(PhraseListeningTest, DAgainSpacePauseAJumpOutsideThePhraseOrAnotherEntryE
         // Space in a drill pause does not step back: nothing sounded.
         if (c.inPause) {
             EXPECT_EQ(w->player().time(), before);
-            EXPECT_TRUE(w->view().restTimer().timeArmed()) << "the user's pause is a break";
+            EXPECT_TRUE(listening().restTimer().timeArmed()) << "the user's pause is a break";
         }
         if (listening().drill().isOn())
             w->run("drillAction");

@@ -44,6 +44,8 @@ public:
     void showTranscript(const std::shared_ptr<const Transcript> &, const QString &) override {}
     void followTranscript(double, bool) override {}
     void redrawTimeSlider() override { ++sliderRedraws; }
+    void showLoop(std::optional<LoopSpan>) override {}
+    void markLoopWrap() override {}
     void flash(const QString &) override {}
     void collapseFilesView() override {}
     void rebuildTimeSliderMarkers() override { ++markerRebuilds; }
