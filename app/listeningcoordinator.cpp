@@ -292,7 +292,7 @@ void ListeningCoordinator::transcriptLoaded(const QString &audioPath, const QStr
         _logger.log(problem);
     } else if (transcript && transcript->flaw()) {
         const TranscriptFlaw &flaw = *transcript->flaw();
-        const QString message = tr("“%1”, line %2: %3; the rest of it is shown")
+        const QString message = tr("“%1”, line %2: %3; what could be read is shown")
                                     .arg(QFileInfo(transcript->path()).fileName())
                                     .arg(flaw.line)
                                     .arg(flaw.reason);

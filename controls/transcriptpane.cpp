@@ -52,6 +52,9 @@ TranscriptPane::TranscriptPane(QWidget *parent)
     _list->setAccessibleName(tr("Transcript"));
     _list->installEventFilter(this);
     connect(_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+        // The cue heard is marked as soon as the position is there; a selection beside that
+        // mark would look like a second place.
+        _list->clearSelection();
         emit cueChosen(index.data(TranscriptCueModel::startRole).toDouble());
     });
     connect(_list->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _sinceUserScrolled.start(); });
@@ -69,7 +72,7 @@ TranscriptPane::TranscriptPane(QWidget *parent)
     _search->installEventFilter(this);
     _matches->setForegroundRole(QPalette::PlaceholderText);
     auto *searchLayout = new QHBoxLayout(_searchBar);
-    searchLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->setContentsMargins(0, 0, 4, 0);
     searchLayout->addWidget(_search, 1);
     searchLayout->addWidget(_matches);
     _searchBar->hide();
@@ -165,6 +168,7 @@ void TranscriptPane::endSearch()
 {
     _searchBar->hide();
     _matches->clear();
+    _list->clearSelection();
     _list->setFocus(Qt::OtherFocusReason);
 }
 

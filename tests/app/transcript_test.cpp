@@ -8,6 +8,7 @@
 #include "tests/app/testwindow.h"
 #include "waveform/waveformview.h"
 
+#include <QComboBox>
 #include <QDockWidget>
 #include <QListView>
 #include <QStatusBar>
@@ -158,6 +159,24 @@ TEST_F(TranscriptTest, ExportNotesWritesTheChosenFormatForOneEntryOrSeveral)
     ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(exported); }));
     EXPECT_EQ(readFile(exported), QByteArray("1\n00:00:02,000 --> 00:00:04,000\ngreeting\n\n"
                                              "2\n00:00:04,000 --> 00:00:09,000\nthe drink\n\n"));
+
+    // Another type chosen in the dialog is the type written.
+    w->run("exportNotesAction");
+    QFileDialog *dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        dialog = w->window.findChild<QFileDialog *>(QStringLiteral("exportNotesDialog"));
+        return dialog && dialog->isVisible();
+    }));
+    auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    const int csv = types->findText(QStringLiteral("CSV (*.csv)"));
+    types->setCurrentIndex(csv);
+    emit types->activated(csv);
+    EXPECT_EQ(QFileInfo(dialog->selectedFiles().constFirst()).fileName(), QStringLiteral("Lesson 1 notes.csv"));
+    QMetaObject::invokeMethod(dialog, "accept");
+    const QString csvFile = media->filePath(QStringLiteral("Course/Lesson 1 notes.csv"));
+    ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(csvFile); }));
+    EXPECT_EQ(readFile(csvFile), QByteArray("seconds,text\r\n2,greeting\r\n4,the drink\r\n"));
 
     // Two selected entries go into one Markdown file.
     const QString both = media->filePath(QStringLiteral("Course/Both.md"));
