@@ -64,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST_F(TranscriptTest, PhraseCommandsAndTheLoopGoByTheCues)
+TEST_F(TranscriptTest, PhraseCommandsTheLoopsAndTheDrillGoByTheCues)
 {
     openCourse();
     ASSERT_EQ(pane()->transcript()->cues().size(), 3u);
@@ -99,6 +99,20 @@ TEST_F(TranscriptTest, PhraseCommandsAndTheLoopGoByTheCues)
     ASSERT_TRUE(w->window.listening().loop().isOn());
     EXPECT_EQ(w->window.listening().loop().span(), (LoopSpan{0.0, 5.0}));
     w->run("loopAction");
+
+    // Loop Phrase repeats exactly the cue heard; the drill goes through the cues.
+    w->player().setTime(4.2);
+    w->run("loopPhraseAction");
+    EXPECT_EQ(w->window.listening().loop().span(), (LoopSpan{3.5, 5.0}));
+    w->run("loopAction");
+    w->player().setTime(6.5);
+    w->run("drillAction");
+    ASSERT_TRUE(w->window.listening().drill().isOn());
+    EXPECT_EQ(w->window.listening().drill().phraseCount(), 3u);
+    EXPECT_EQ(w->window.listening().drill().phraseIndex(), 2u);
+    EXPECT_NEAR(w->player().time(), 6.0, 0.05);
+    w->run("drillAction");
+    w->player().pause();
 
     // The next lesson has no transcript: its pauses are the phrases again, and the pane says so.
     w->window.listening().selectRow(1);
