@@ -20,6 +20,7 @@
 #include "app/sessionpropertiessheet.h"
 #include "app/sidedocumentcontroller.h"
 #include "app/windowprompter.h"
+#include "common/problemlog.h"
 #include "common/resourceloader.h"
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
@@ -27,6 +28,7 @@
 #include "controls/transcriptpane.h"
 #include "controls/transport.h"
 #include "controls/transportviewcontroller.h"
+#include "model/applocations.h"
 #include "model/playlist.h"
 #include "platform/desktopdonotdisturb.h"
 #include "platform/desktopopener.h"
@@ -53,6 +55,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QThreadPool>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -147,6 +150,13 @@ void MainWindow::assembleParts(DesktopServices desktop)
 
 void MainWindow::attachDesktop(DesktopServices desktop)
 {
+    // What the desktop's services and the sound output could not do goes to the activity log.
+    ProblemLog::setWriter([listening = _listening](const QString &problem) {
+        if (QThread::currentThread() == listening->thread())
+            listening->logger().log(problem);
+        else
+            QMetaObject::invokeMethod(listening, [listening, problem] { listening->logger().log(problem); }, Qt::QueuedConnection);
+    });
     Transport &transport = _listening->transport();
     if (desktop.testFlag(DesktopService::systemVolume)) {
         _systemVolume = std::make_unique<PulseSystemVolume>();
@@ -158,7 +168,7 @@ void MainWindow::attachDesktop(DesktopServices desktop)
             [](std::optional<double> seconds) { AudioOutput::shared().reportServerLatency(seconds); });
     }
     if (desktop.testFlag(DesktopService::doNotDisturb)) {
-        _doNotDisturb = std::make_unique<DesktopDoNotDisturb>();
+        _doNotDisturb = std::make_unique<DesktopDoNotDisturb>(doNotDisturbFilePath());
         _listening->setDoNotDisturb(_doNotDisturb.get());
     }
     if (desktop.testFlag(DesktopService::gameControllers)) {
@@ -197,6 +207,8 @@ void MainWindow::startDesktopServices()
         return;
     if (_systemVolume)
         QThreadPool::globalInstance()->start([] { PulseSystemVolume::preload(); });
+    if (_doNotDisturb)
+        _doNotDisturb->putBackLeftOver();
     if (_serverLatency)
         _serverLatency->start();
     if (_gameControllers)
@@ -255,6 +267,9 @@ MainWindow::~MainWindow()
 {
     // The pane is hidden as the window goes away; that is no choice of the user's.
     disconnect(_transcriptShownKeeper);
+    // Do-not-disturb gives back what it took while the log still hears what could not be done.
+    _doNotDisturb.reset();
+    ProblemLog::setWriter({});
 }
 
 Transport &MainWindow::transport()

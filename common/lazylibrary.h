@@ -11,7 +11,7 @@ namespace listra {
 // be running on other threads when its last user goes.
 class LazyLibrary final {
 public:
-    explicit LazyLibrary(const char *soname) : _handle(dlopen(soname, RTLD_LAZY | RTLD_LOCAL))
+    explicit LazyLibrary(const char *soname) : _soname(soname), _handle(dlopen(soname, RTLD_LAZY | RTLD_LOCAL))
     {
         if (!_handle)
             _error = dlerror();
@@ -20,7 +20,7 @@ public:
     LazyLibrary &operator=(const LazyLibrary &) = delete;
 
     [[nodiscard]] bool isLoaded() const { return _handle != nullptr; }
-    // Why the library or the last function asked for could not be had.
+    // Why the library or the last function asked for could not be had, naming the library.
     [[nodiscard]] const std::string &error() const { return _error; }
 
     // False (and error() says which) when the library lacks the function.
@@ -29,11 +29,12 @@ public:
     {
         out = _handle ? reinterpret_cast<Function>(dlsym(_handle, name)) : nullptr;
         if (!out && _handle)
-            _error = std::string(name) + " is missing from the library";
+            _error = _soname + " lacks " + name;
         return out != nullptr;
     }
 
 private:
+    std::string _soname;
     void *_handle;
     std::string _error;
 };

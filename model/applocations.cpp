@@ -42,6 +42,11 @@ QString stateFilePath()
     return inFolder(dataFolder(), QStringLiteral("state.plist"));
 }
 
+QString doNotDisturbFilePath()
+{
+    return inFolder(dataFolder(), QStringLiteral("do-not-disturb.ini"));
+}
+
 QString logFilePath()
 {
     return inFolder(baseDirectory("XDG_STATE_HOME", QStringLiteral(".local/state")),

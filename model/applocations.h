@@ -11,6 +11,9 @@ namespace listra {
 
 // $XDG_DATA_HOME/org.listra.Listra/state.plist (default ~/.local/share/...).
 [[nodiscard]] QString stateFilePath();
+// Beside the state file: which of the desktop's do-not-disturb switches Listra has turned and
+// not yet put back, so that a run that crashed is put right at the next start.
+[[nodiscard]] QString doNotDisturbFilePath();
 // $XDG_STATE_HOME/org.listra.listra.log.txt (default ~/.local/state/...).
 [[nodiscard]] QString logFilePath();
 

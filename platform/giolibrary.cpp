@@ -1,6 +1,7 @@
 #include "platform/giolibrary.h"
 
 #include "common/lazylibrary.h"
+#include "common/problemlog.h"
 
 namespace listra {
 
@@ -18,7 +19,11 @@ const GioLibrary *gioLibrary()
                               && so.resolve("g_settings_set_boolean", g.settings_set_boolean)
                               && so.resolve("g_settings_sync", g.settings_sync)
                               && so.resolve("g_object_unref", g.object_unref);
-        return complete ? &g : nullptr;
+        if (complete)
+            return &g;
+        ProblemLog::report(
+            QStringLiteral("The desktop's notification settings cannot be changed: %1").arg(QString::fromStdString(so.error())));
+        return nullptr;
     }();
     return loaded;
 }

@@ -18,7 +18,7 @@ struct GioLibrary {
     decltype(&g_object_unref) object_unref;
 };
 
-// Null when libgio cannot be loaded. The first call loads it.
+// Null when libgio cannot be loaded, the reason then in the problem log. The first call loads it.
 [[nodiscard]] const GioLibrary *gioLibrary();
 
 } // namespace listra

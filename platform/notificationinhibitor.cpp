@@ -1,12 +1,14 @@
 #include "platform/notificationinhibitor.h"
 
+#include "common/problemlog.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
-#include <cstdio>
+#include <utility>
 
 namespace listra {
 
@@ -25,15 +27,15 @@ NotificationInhibitor::~NotificationInhibitor() = default;
 
 void NotificationInhibitor::turnOn()
 {
+    _offWhenAnswered = false;
     if (_cookie || _asking)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        sayOnce(QStringLiteral("Do not disturb could not be turned on: no session bus"));
+        ProblemLog::report(QStringLiteral("Do not disturb could not be turned on: no session bus"));
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName),
-                                                       QStringLiteral("/org/freedesktop/Notifications"),
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
                                                        QString::fromLatin1(serviceName), QStringLiteral("Inhibit"));
     call << QStringLiteral("org.listra.Listra") << QStringLiteral("Listening") << QVariantMap();
     _asking = true;
@@ -43,22 +45,30 @@ void NotificationInhibitor::turnOn()
         _asking = false;
         const QDBusPendingReply<uint> reply = *pending;
         if (reply.isError()) {
-            sayOnce(QStringLiteral("Do not disturb could not be turned on: %1").arg(reply.error().message()));
+            // Each play asks again; the same answer is logged once.
+            ProblemLog::report(QStringLiteral("Do not disturb could not be turned on: %1").arg(reply.error().message()));
             return;
         }
         _cookie = reply.value();
-        sayOnce(QStringLiteral("Do not disturb turned on: notifications inhibited while Listra runs"));
+        if (std::exchange(_offWhenAnswered, false))
+            turnOff();
     });
 }
 
-// Each play asks again after a refusal; the same answer is said only once.
-void NotificationInhibitor::sayOnce(const QString &message)
+void NotificationInhibitor::turnOff()
 {
-    if (message == _lastSaid)
+    if (_asking) {
+        _offWhenAnswered = true;
         return;
-    _lastSaid = message;
-    std::printf("%s\n", message.toLocal8Bit().constData());
-    std::fflush(stdout);
+    }
+    if (!_cookie)
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+                                                       QString::fromLatin1(serviceName), QStringLiteral("UnInhibit"));
+    call << *_cookie;
+    _cookie.reset();
+    // Sent without waiting for an answer, so that quitting never waits on the bus.
+    QDBusConnection::sessionBus().send(call);
 }
 
 } // namespace listra

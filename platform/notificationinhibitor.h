@@ -10,9 +10,9 @@
 namespace listra {
 
 // Do-not-disturb through Inhibit of org.freedesktop.Notifications on the session bus (KDE and
-// others implement it). The cookie is kept for the life of the program and never handed back:
-// the notification service ends the inhibition when this process leaves the bus. The call never
-// waits on the bus.
+// others implement it). The cookie is kept until turnOff hands it back; the notification service
+// also ends the inhibition when this process leaves the bus, however it ends. No call waits on the
+// bus.
 class NotificationInhibitor final : public QObject, public DoNotDisturb {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NotificationInhibitor)
@@ -22,17 +22,17 @@ public:
 
     // Asks once; again only after a refusal or after the notification service was replaced.
     void turnOn() override;
+    void turnOff() override;
 
     [[nodiscard]] std::optional<uint> cookie() const { return _cookie; }
 
     static constexpr const char *serviceName = "org.freedesktop.Notifications";
+    static constexpr const char *objectPath = "/org/freedesktop/Notifications";
 
 private:
-    void sayOnce(const QString &message);
-
     std::optional<uint> _cookie;
     bool _asking = false;
-    QString _lastSaid;
+    bool _offWhenAnswered = false;
 };
 
 } // namespace listra
