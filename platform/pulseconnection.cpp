@@ -29,7 +29,7 @@ void PulseConnection::unlock()
     _pa.threaded_mainloop_unlock(_loop);
 }
 
-void PulseConnection::setHandlers(std::function<void()> ready, std::function<void()> gone)
+void PulseConnection::setHandlers(std::function<void()> ready, Gone gone)
 {
     _ready = std::move(ready);
     _gone = std::move(gone);
@@ -45,8 +45,9 @@ bool PulseConnection::connect()
         return false;
     }
     _pa.context_set_state_callback(_context, &PulseConnection::stateChanged, this);
-    // Honours PULSE_SERVER; never starts a server of its own.
-    if (_pa.context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0)
+    // Honours PULSE_SERVER; never starts a server of its own. A refusal may already have come
+    // through the state callback, which then dropped the context.
+    if (_pa.context_connect(_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 && _context)
         lost();
     return false;
 }
@@ -63,9 +64,11 @@ void PulseConnection::drop()
 
 void PulseConnection::lost()
 {
+    const QString reason = _context ? QString::fromUtf8(_pa.strerror(_pa.context_errno(_context)))
+                                    : QStringLiteral("libpulse could not make a connection");
     drop();
     if (_gone)
-        _gone();
+        _gone(reason);
 }
 
 void PulseConnection::stateChanged(pa_context *context, void *userdata)

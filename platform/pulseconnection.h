@@ -2,6 +2,8 @@
 
 #include "platform/pulselibrary.h"
 
+#include <QString>
+
 #include <functional>
 
 namespace listra {
@@ -31,9 +33,11 @@ public:
         PulseConnection &_connection;
     };
 
+    // Why a connection could not be made or was lost, as libpulse says it.
+    using Gone = std::function<void(const QString &reason)>;
     // Lock held. `ready` runs once the connection is up; `gone` when it could not be made or
     // was lost (it is then dropped, and the next connect() starts anew).
-    void setHandlers(std::function<void()> ready, std::function<void()> gone);
+    void setHandlers(std::function<void()> ready, Gone gone);
     // Lock held. Starts a connection unless there is one, ready or under way; true when it is
     // ready now. A connection that fails at once has already called `gone` when this returns.
     bool connect();
@@ -55,7 +59,7 @@ private:
     pa_threaded_mainloop *_loop;
     pa_context *_context = nullptr;
     std::function<void()> _ready;
-    std::function<void()> _gone;
+    Gone _gone;
 };
 
 } // namespace listra

@@ -1,6 +1,7 @@
 #include "platform/pulselibrary.h"
 
 #include "common/lazylibrary.h"
+#include "common/problemlog.h"
 
 namespace listra {
 
@@ -26,11 +27,16 @@ bool resolveAll(LazyLibrary &so, PulseLibrary &p)
            && so.resolve("pa_context_get_sink_info_by_name", p.context_get_sink_info_by_name)
            && so.resolve("pa_context_set_sink_volume_by_index", p.context_set_sink_volume_by_index)
            && so.resolve("pa_context_set_sink_mute_by_index", p.context_set_sink_mute_by_index)
+           && so.resolve("pa_cvolume_set", p.cvolume_set)
+           && so.resolve("pa_context_errno", p.context_errno) && so.resolve("pa_strerror", p.strerror)
            && so.resolve("pa_context_get_sink_input_info_list", p.context_get_sink_input_info_list)
+           && so.resolve("pa_context_set_sink_input_volume", p.context_set_sink_input_volume)
+           && so.resolve("pa_context_set_sink_input_mute", p.context_set_sink_input_mute)
            && so.resolve("pa_context_subscribe", p.context_subscribe)
            && so.resolve("pa_context_set_subscribe_callback", p.context_set_subscribe_callback)
            && so.resolve("pa_proplist_gets", p.proplist_gets)
-           && so.resolve("pa_operation_unref", p.operation_unref) && so.resolve("pa_cvolume_set", p.cvolume_set);
+           && so.resolve("pa_operation_unref", p.operation_unref) && so.resolve("pa_cvolume_max", p.cvolume_max)
+           && so.resolve("pa_cvolume_scale", p.cvolume_scale);
 }
 
 } // namespace
@@ -40,7 +46,10 @@ const PulseLibrary *pulseLibrary()
     static const PulseLibrary *const loaded = []() -> const PulseLibrary * {
         static LazyLibrary so("libpulse.so.0");
         static PulseLibrary api{};
-        return resolveAll(so, api) ? &api : nullptr;
+        if (resolveAll(so, api))
+            return &api;
+        ProblemLog::report(QStringLiteral("The sound server cannot be reached: %1").arg(QString::fromStdString(so.error())));
+        return nullptr;
     }();
     return loaded;
 }

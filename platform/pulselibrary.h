@@ -4,7 +4,7 @@
 
 namespace listra {
 
-// The libpulse calls the desktop services make (the system volume, the latency of our stream),
+// The libpulse calls the desktop services make (the volume and the latency of our stream),
 // reached through the library loaded when they first need it: libpulse and the codec libraries
 // it brings would otherwise all load before the window can appear.
 struct PulseLibrary {
@@ -27,15 +27,22 @@ struct PulseLibrary {
     decltype(&pa_context_get_sink_info_by_name) context_get_sink_info_by_name;
     decltype(&pa_context_set_sink_volume_by_index) context_set_sink_volume_by_index;
     decltype(&pa_context_set_sink_mute_by_index) context_set_sink_mute_by_index;
+    decltype(&pa_cvolume_set) cvolume_set;
+    decltype(&pa_context_errno) context_errno;
+    decltype(&pa_strerror) strerror;
     decltype(&pa_context_get_sink_input_info_list) context_get_sink_input_info_list;
+    decltype(&pa_context_set_sink_input_volume) context_set_sink_input_volume;
+    decltype(&pa_context_set_sink_input_mute) context_set_sink_input_mute;
     decltype(&pa_context_subscribe) context_subscribe;
     decltype(&pa_context_set_subscribe_callback) context_set_subscribe_callback;
     decltype(&pa_proplist_gets) proplist_gets;
     decltype(&pa_operation_unref) operation_unref;
-    decltype(&pa_cvolume_set) cvolume_set;
+    decltype(&pa_cvolume_max) cvolume_max;
+    decltype(&pa_cvolume_scale) cvolume_scale;
 };
 
-// Null when libpulse cannot be loaded. The first call loads it; any thread may make it.
+// Null when libpulse cannot be loaded, the reason then in the problem log. The first call loads
+// it; any thread may make it.
 [[nodiscard]] const PulseLibrary *pulseLibrary();
 
 } // namespace listra

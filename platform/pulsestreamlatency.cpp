@@ -41,7 +41,7 @@ public:
     void start()
     {
         const PulseConnection::Locked locked(_connection);
-        _connection.setHandlers([this] { connected(); }, [this] { lost(); });
+        _connection.setHandlers([this] { connected(); }, [this](const QString &) { lost(); });
         timeval when = soon();
         _timer = api()->time_new(api(), &when, &Engine::timerFired, this);
         if (_connection.connect())

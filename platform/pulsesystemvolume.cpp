@@ -49,7 +49,7 @@ public:
                 if (_phase == Phase::connecting)
                     findDevice();
             },
-            [this] { serverGone(); });
+            [this](const QString &) { serverGone(); });
     }
 
     void submit(const Request &request)

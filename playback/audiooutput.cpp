@@ -1,5 +1,6 @@
 #include "playback/audiooutput.h"
 
+#include "common/problemlog.h"
 #include "common/sdlsubsystemlock.h"
 #include "playback/heardclock.h"
 #include "playback/sdlaudio.h"
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -17,6 +17,11 @@ namespace listra {
 namespace {
 
 constexpr int wantedBlockFrames = 1024;
+
+void sayUnavailable(const char *reason)
+{
+    ProblemLog::report(QStringLiteral("Audio output unavailable: %1").arg(QString::fromUtf8(reason)));
+}
 
 bool startAudioSubsystem(const SdlAudio &sdl)
 {
@@ -59,11 +64,9 @@ void AudioOutput::Impl::start()
 {
     const SdlAudio *sdl = sdlAudio();
     if (!sdl) {
-        std::printf("Audio output unavailable: %s\n", sdlAudioError());
-        std::fflush(stdout);
+        sayUnavailable(sdlAudioError());
     } else if (!startAudioSubsystem(*sdl)) {
-        std::printf("Audio output unavailable: %s\n", sdl->GetError());
-        std::fflush(stdout);
+        sayUnavailable(sdl->GetError());
     } else {
         SDL_AudioSpec want{};
         want.freq = sampleRate;
@@ -75,8 +78,7 @@ void AudioOutput::Impl::start()
         SDL_AudioSpec have{};
         device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) {
-            std::printf("Audio output unavailable: %s\n", sdl->GetError());
-            std::fflush(stdout);
+            sayUnavailable(sdl->GetError());
             const std::lock_guard guard(sdlSubsystemLock());
             sdl->QuitSubSystem(SDL_INIT_AUDIO);
         } else {
