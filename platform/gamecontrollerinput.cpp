@@ -1,7 +1,13 @@
 #include "platform/gamecontrollerinput.h"
 
+#include "common/problemlog.h"
 #include "common/sdlsubsystemlock.h"
 #include "platform/sdlcontrollerlibrary.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -13,8 +19,48 @@ namespace listra {
 
 namespace {
 
-// How often the controllers are read: short enough that a press is taken at once.
+using Clock = std::chrono::steady_clock;
+
+// How often the controllers are read while one is open: short enough that a press is taken at
+// once.
 constexpr auto pollInterval = std::chrono::milliseconds(15);
+// How long the quick reading goes on after an input device came or went: SDL learns of a new
+// device from udev, a moment after its node appears.
+constexpr auto settlingTime = std::chrono::seconds(3);
+// With no controller open and nothing changing, how often SDL is asked all the same (for the
+// devices that come without a node under /dev/input).
+constexpr auto idleInterval = std::chrono::seconds(5);
+
+// The input device nodes coming and going, through inotify on /dev/input; never ready where
+// there is no such folder.
+class InputNodeWatch {
+public:
+    InputNodeWatch() : _fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (_fd >= 0 && ::inotify_add_watch(_fd, "/dev/input", IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_TO) < 0) {
+            ::close(_fd);
+            _fd = -1;
+        }
+    }
+    ~InputNodeWatch()
+    {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    InputNodeWatch(const InputNodeWatch &) = delete;
+    InputNodeWatch &operator=(const InputNodeWatch &) = delete;
+
+    [[nodiscard]] int fd() const { return _fd; }
+    void drain() const
+    {
+        alignas(inotify_event) char buffer[4096];
+        while (::read(_fd, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+private:
+    int _fd;
+};
 
 std::optional<GamepadButton> buttonOf(Uint8 button)
 {
@@ -50,23 +96,33 @@ std::string identityOf(const SdlControllerLibrary &sdl, SDL_GameController *cont
 
 } // namespace
 
-GameControllerInput::GameControllerInput(QObject *parent) : QObject(parent) {}
+GameControllerInput::GameControllerInput(QObject *parent)
+    : QObject(parent), _stopSignal(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+}
 
 GameControllerInput::~GameControllerInput()
 {
-    {
-        const std::lock_guard guard(_mutex);
-        _stop = true;
+    _stop = true;
+    if (_stopSignal >= 0) {
+        const eventfd_t one = 1;
+        (void)::write(_stopSignal, &one, sizeof one);
     }
-    _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
+    if (_stopSignal >= 0)
+        ::close(_stopSignal);
 }
 
 void GameControllerInput::start()
 {
-    if (!_thread.joinable())
-        _thread = std::thread([this] { watch(); });
+    if (_thread.joinable())
+        return;
+    if (_stopSignal < 0) {
+        ProblemLog::report(QStringLiteral("Game controllers are off: no event descriptor for their thread"));
+        return;
+    }
+    _thread = std::thread([this] { watch(); });
 }
 
 void GameControllerInput::watch()
@@ -78,8 +134,10 @@ void GameControllerInput::watch()
         const std::lock_guard guard(sdlSubsystemLock());
         // SDL would otherwise catch SIGINT and SIGTERM for itself.
         sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        if (sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            ProblemLog::report(QStringLiteral("Game controllers are off: %1").arg(QString::fromUtf8(sdl->GetError())));
             return;
+        }
     }
     std::map<SDL_JoystickID, SDL_GameController *> open;
     std::set<std::string> paired;
@@ -96,9 +154,9 @@ void GameControllerInput::watch()
     for (int i = 0; i < sdl->NumJoysticks(); ++i)
         openDevice(i);
 
-    std::unique_lock guard(_mutex);
+    const InputNodeWatch nodes;
+    Clock::time_point settlingUntil;
     while (!_stop) {
-        guard.unlock();
         sdl->PumpEvents();
         SDL_Event event;
         while (sdl->PollEvent(&event)) {
@@ -111,6 +169,7 @@ void GameControllerInput::watch()
                     sdl->GameControllerClose(found->second);
                     open.erase(found);
                 }
+                settlingUntil = Clock::now() + settlingTime;
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
                 if (const std::optional<GamepadButton> button = buttonOf(event.cbutton.button))
@@ -120,10 +179,15 @@ void GameControllerInput::watch()
                 break;
             }
         }
-        guard.lock();
-        _wake.wait_for(guard, pollInterval, [this] { return _stop; });
+        const bool quick = !open.empty() || Clock::now() < settlingUntil;
+        // A watch that could not be made has no descriptor, which poll passes over.
+        pollfd waits[] = {{_stopSignal, POLLIN, 0}, {nodes.fd(), POLLIN, 0}};
+        const auto interval = quick ? std::chrono::milliseconds(pollInterval) : std::chrono::milliseconds(idleInterval);
+        if (::poll(waits, 2, int(interval.count())) > 0 && (waits[1].revents & POLLIN)) {
+            nodes.drain();
+            settlingUntil = Clock::now() + settlingTime;
+        }
     }
-    guard.unlock();
     for (const auto &[id, controller] : open)
         sdl->GameControllerClose(controller);
     const std::lock_guard lock(sdlSubsystemLock());

@@ -4,8 +4,7 @@
 
 #include <QObject>
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 #include <thread>
 
 namespace listra {
@@ -16,7 +15,12 @@ namespace listra {
 //
 // A controller is paired the first time it is seen; one that is unplugged and comes back is
 // known again (by its kind, serial number and device) and not paired a second time. Without SDL
-// or without any controller it stays silent.
+// it stays silent, the reason in the problem log.
+//
+// The controllers are read quickly only while one is open. With none, the thread sleeps until
+// an input device node comes or goes (then SDL is asked at once, and quickly for a few seconds
+// while the device settles), and otherwise asks SDL only every few seconds; the same quick
+// seconds follow a controller that went away, since it often comes back at once.
 class GameControllerInput final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GameControllerInput)
@@ -37,9 +41,8 @@ private:
     void watch();
 
     std::thread _thread;
-    std::mutex _mutex;
-    std::condition_variable _wake;
-    bool _stop = false;
+    int _stopSignal = -1; // an eventfd that ends the thread's waits
+    std::atomic<bool> _stop{false};
 };
 
 } // namespace listra

@@ -14,10 +14,10 @@ namespace listra {
 
 namespace {
 
-// How often the figure is asked for besides the server's own news.
+// How often the figure is asked for besides the server's own news, while we have a stream.
 constexpr long refreshMicroseconds = 100000;
-// Without a server, it is looked for again this many refreshes later.
-constexpr int refreshesBetweenConnects = 20;
+// Without a server, it is looked for again this often.
+constexpr long reconnectMicroseconds = 2000000;
 
 } // namespace
 
@@ -42,8 +42,8 @@ public:
     {
         const PulseConnection::Locked locked(_connection);
         _connection.setHandlers([this] { connected(); }, [this](const QString &) { lost(); });
-        timeval when = soon();
-        _timer = api()->time_new(api(), &when, &Engine::timerFired, this);
+        // Armed only while there is something to ask after: idle, the thread sleeps.
+        _timer = api()->time_new(api(), nullptr, &Engine::timerFired, this);
         if (_connection.connect())
             connected();
     }
@@ -51,27 +51,32 @@ public:
 private:
     pa_mainloop_api *api() const { return _pa.threaded_mainloop_get_api(_connection.loop()); }
 
-    static timeval soon()
+    void arm(std::optional<long> microseconds)
     {
-        timeval now{};
-        ::gettimeofday(&now, nullptr);
-        now.tv_usec += refreshMicroseconds;
-        now.tv_sec += now.tv_usec / 1000000;
-        now.tv_usec %= 1000000;
-        return now;
+        if (!microseconds) {
+            api()->time_restart(_timer, nullptr);
+            return;
+        }
+        timeval when{};
+        ::gettimeofday(&when, nullptr);
+        when.tv_usec += *microseconds;
+        when.tv_sec += when.tv_usec / 1000000;
+        when.tv_usec %= 1000000;
+        api()->time_restart(_timer, &when);
     }
 
-    static void timerFired(pa_mainloop_api *, pa_time_event *event, const timeval *, void *userdata)
+    static void timerFired(pa_mainloop_api *, pa_time_event *, const timeval *, void *userdata)
     {
         auto *self = static_cast<Engine *>(userdata);
-        const timeval when = soon();
-        self->api()->time_restart(event, &when);
-        if (!self->_connection.context() && ++self->_refreshesWithoutServer < refreshesBetweenConnects)
+        if (!self->_connection.context()) {
+            // Connecting again: ready or gone, the handlers take it from here.
+            if (self->_connection.connect())
+                self->connected();
             return;
-        self->_refreshesWithoutServer = 0;
+        }
         // Only a stream of ours needs asking after; a new one is news the server sends.
-        if (self->_connection.connect() && self->_lastStream.index != PA_INVALID_INDEX)
-            self->ask();
+        if (self->_lastStream.index != PA_INVALID_INDEX && !self->ask())
+            self->arm(refreshMicroseconds);
     }
 
     void connected()
@@ -91,6 +96,7 @@ private:
         _asking = false;
         _lastStream = {};
         _owner.publish(std::nullopt);
+        arm(reconnectMicroseconds);
     }
 
     static void serverChanged(pa_context *, pa_subscription_event_type_t, uint32_t, void *userdata)
@@ -98,19 +104,21 @@ private:
         static_cast<Engine *>(userdata)->ask();
     }
 
-    void ask()
+    // False when no answer is coming.
+    bool ask()
     {
         if (_asking)
-            return;
+            return true;
         pa_operation *operation =
             _pa.context_get_sink_input_info_list(_connection.context(), &Engine::sinkInputArrived, this);
         if (!operation)
-            return;
+            return false;
         _pa.operation_unref(operation);
         _asking = true;
         _found = false;
         _latencyMicroseconds = 0;
         _askedAt = Clock::now();
+        return true;
     }
 
     static void sinkInputArrived(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
@@ -130,6 +138,8 @@ private:
         self->_asking = false;
         if (eol > 0)
             self->take();
+        else if (self->_lastStream.index != PA_INVALID_INDEX)
+            self->arm(refreshMicroseconds);
     }
 
     void take()
@@ -138,6 +148,7 @@ private:
         if (_found && _stream != _lastStream && _lastStream.index != PA_INVALID_INDEX)
             _owner.publish(std::nullopt);
         _lastStream = _found ? _stream : Stream{};
+        arm(_found ? std::optional<long>(refreshMicroseconds) : std::nullopt);
         if (!_found) {
             _owner.publish(std::nullopt);
             return;
@@ -152,7 +163,6 @@ private:
     const std::string _processId;
     pa_time_event *_timer = nullptr;
     bool _asking = false;
-    int _refreshesWithoutServer = 0;
     bool _found = false;
     pa_usec_t _latencyMicroseconds = 0;
     using Clock = std::chrono::steady_clock;

@@ -1,6 +1,7 @@
 #include "platform/sdlcontrollerlibrary.h"
 
 #include "common/lazylibrary.h"
+#include "common/problemlog.h"
 
 namespace listra {
 
@@ -9,7 +10,8 @@ const SdlControllerLibrary *sdlControllerLibrary()
     static const SdlControllerLibrary *const loaded = []() -> const SdlControllerLibrary * {
         static LazyLibrary so("libSDL2-2.0.so.0");
         static SdlControllerLibrary s{};
-        const bool complete = so.resolve("SDL_SetHint", s.SetHint) && so.resolve("SDL_InitSubSystem", s.InitSubSystem)
+        const bool complete = so.resolve("SDL_SetHint", s.SetHint) && so.resolve("SDL_GetError", s.GetError)
+                              && so.resolve("SDL_InitSubSystem", s.InitSubSystem)
                               && so.resolve("SDL_QuitSubSystem", s.QuitSubSystem)
                               && so.resolve("SDL_PumpEvents", s.PumpEvents) && so.resolve("SDL_PollEvent", s.PollEvent)
                               && so.resolve("SDL_NumJoysticks", s.NumJoysticks)
@@ -22,7 +24,10 @@ const SdlControllerLibrary *sdlControllerLibrary()
                               && so.resolve("SDL_GameControllerPath", s.GameControllerPath)
                               && so.resolve("SDL_JoystickGetGUID", s.JoystickGetGUID)
                               && so.resolve("SDL_JoystickGetGUIDString", s.JoystickGetGUIDString);
-        return complete ? &s : nullptr;
+        if (complete)
+            return &s;
+        ProblemLog::report(QStringLiteral("Game controllers are off: %1").arg(QString::fromStdString(so.error())));
+        return nullptr;
     }();
     return loaded;
 }

@@ -8,6 +8,7 @@ namespace listra {
 // up (the same library the audio output loads when sound is first needed).
 struct SdlControllerLibrary {
     decltype(&SDL_SetHint) SetHint;
+    decltype(&SDL_GetError) GetError;
     decltype(&SDL_InitSubSystem) InitSubSystem;
     decltype(&SDL_QuitSubSystem) QuitSubSystem;
     decltype(&SDL_PumpEvents) PumpEvents;
@@ -24,7 +25,8 @@ struct SdlControllerLibrary {
     decltype(&SDL_JoystickGetGUIDString) JoystickGetGUIDString;
 };
 
-// Null when SDL cannot be loaded. The first call loads it; any thread may make it.
+// Null when SDL cannot be loaded, the reason then in the problem log. The first call loads it;
+// any thread may make it.
 [[nodiscard]] const SdlControllerLibrary *sdlControllerLibrary();
 
 } // namespace listra

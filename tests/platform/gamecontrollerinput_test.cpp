@@ -84,4 +84,17 @@ TEST_F(GameControllerInputTest, AControllerThatComesBackIsKnownAndStillWorks)
     EXPECT_EQ(paired, 2);
 }
 
+TEST_F(GameControllerInputTest, AControllerPluggedInWhileNoneIsOpenIsStillFound)
+{
+    GameControllerInput input;
+    watch(input);
+    // Past the start, nothing open: the watcher only looks now and then.
+    QTest::qWait(300);
+    test::VirtualGamepad pad("Listra Test Pad");
+    ASSERT_TRUE(test::waitUntil([&] { return paired == 1; }, 10000));
+    pad.set(SDL_CONTROLLER_BUTTON_A, true);
+    ASSERT_TRUE(test::waitUntil([&] { return !pressed.isEmpty(); }));
+    EXPECT_EQ(pressed, QList<GamepadButton>{GamepadButton::a});
+}
+
 } // namespace
