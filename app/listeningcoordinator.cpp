@@ -107,7 +107,8 @@ void ListeningCoordinator::updateElapsedTime()
     _display->refreshInfo(playlist().currentEntry(), t, _restTimer.remainingFraction());
     _display->followTranscript(t, _player.isPlaying());
     // The sound stops by itself at the end of a file or when another entry is loaded.
-    _transport.updateState();
+    if (_player.isPlaying() != _wasPlaying)
+        _transport.updateState();
     applyRecordingCheckpoint();
     _loop.follow();
     _drill.follow();
