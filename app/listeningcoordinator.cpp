@@ -9,7 +9,7 @@
 #include "model/playlist.h"
 #include "model/preferences.h"
 #include "platform/donotdisturb.h"
-#include "platform/systemvolume.h"
+#include "platform/streamvolume.h"
 #include "playback/audiooutput.h"
 #include "playback/audioplayer.h"
 #include "playback/resttimer.h"
@@ -189,12 +189,12 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     _player.loadEntry(next);
     if (next && !_player.entry())
         emit entryCouldNotBeOpened(_player.openError());
-    _player.setVolume(_transport.volume());
+    _player.setVolume(playerGain());
 
     std::optional<QUrl> url;
     if (next)
         url = next->url();
-    _scrubber = Scrubber::create(&_player, url, [this] { return _transport.volume(); });
+    _scrubber = Scrubber::create(&_player, url, [this] { return playerGain(); });
     entryLoaded();
     _display->showEntry(next);
     updateDisplay();
@@ -462,13 +462,18 @@ void ListeningCoordinator::forgetPreviousEntry()
 
 void ListeningCoordinator::applyVolume(float volume)
 {
-    _player.setVolume(volume);
-    if (_systemVolume) {
-        _systemVolume->setVolume(volume, true);
-        // Below the mute threshold the device was muted instead; the player's own volume keeps
-        // the sound silent, and the device is left unmuted for everything else.
-        _systemVolume->setMuted(false);
-    }
+    // Given to the stream even before there is one: it takes the level when it appears.
+    if (_streamVolume)
+        _streamVolume->setLevel(volume);
+    _player.setVolume(playerGain());
+}
+
+void ListeningCoordinator::streamVolumeHeard(std::optional<float> level)
+{
+    _streamVolumeInForce = level.has_value();
+    if (level)
+        _transport.followVolume(*level);
+    _player.setVolume(playerGain());
 }
 
 void ListeningCoordinator::turnOnDoNotDisturb()

@@ -30,7 +30,7 @@ class PlaylistTableController;
 class Prompter;
 class Scrubber;
 class SessionController;
-class SystemVolume;
+class StreamVolume;
 
 // The listening in the window: the player and its scrubber, the 0.1 s tick that records what is
 // heard and refreshes the position, the change of current entry, the end of a file and the way
@@ -48,7 +48,8 @@ public:
     // Not owned; set once while the window is put together, before the first tick.
     void setDisplay(ListeningDisplay *display) { _display = display; }
     void setTable(PlaylistTableController *table) { _table = table; }
-    void setSystemVolume(SystemVolume *volume) { _systemVolume = volume; }
+    // Our stream's volume in the sound server, which the main volume then is.
+    void setStreamVolume(StreamVolume *volume) { _streamVolume = volume; }
     void setDoNotDisturb(DoNotDisturb *doNotDisturb) { _doNotDisturb = doNotDisturb; }
     // Where notes that could not be written and the phrases and the loop are reported.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
@@ -68,6 +69,9 @@ public:
 
     void updateElapsedTime(); // the tick
     void handleEndOfFile();
+    // What the sound server says our stream is at (its loudest channel), when it appears and when
+    // the mixer changes it; none while there is no stream of ours. Main thread.
+    void streamVolumeHeard(std::optional<float> level);
 
     // TransportDelegate
     PlayerManagerAV &player() override { return _player; }
@@ -133,11 +137,15 @@ private:
     void showDrillProgress();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
     void showStatus(const QString &message);
+    [[nodiscard]] float playerGain() const { return _streamVolumeInForce ? 1.0f : _transport.volume(); }
 
     SessionController &_session;
     ListeningDisplay *_display = nullptr;
     PlaylistTableController *_table = nullptr;
-    SystemVolume *_systemVolume = nullptr;
+    StreamVolume *_streamVolume = nullptr;
+    // While the sound server has our stream, its volume is the main volume and the player plays
+    // at full scale, so that the two never multiply; without one the player's own gain is it.
+    bool _streamVolumeInForce = false;
     DoNotDisturb *_doNotDisturb = nullptr;
     Prompter *_prompter = nullptr;
 

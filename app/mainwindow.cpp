@@ -36,7 +36,7 @@
 #include "platform/gamecontrollerinput.h"
 #include "platform/mprisservice.h"
 #include "platform/pulsestreamlatency.h"
-#include "platform/pulsesystemvolume.h"
+#include "platform/pulsestreamvolume.h"
 #include "platform/sleepmonitor.h"
 #include "playback/audiooutput.h"
 #include "views/timeslider.h"
@@ -54,7 +54,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
-#include <QThreadPool>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -158,9 +157,13 @@ void MainWindow::attachDesktop(DesktopServices desktop)
             QMetaObject::invokeMethod(listening, [listening, problem] { listening->logger().log(problem); }, Qt::QueuedConnection);
     });
     Transport &transport = _listening->transport();
-    if (desktop.testFlag(DesktopService::systemVolume)) {
-        _systemVolume = std::make_unique<PulseSystemVolume>();
-        _listening->setSystemVolume(_systemVolume.get());
+    if (desktop.testFlag(DesktopService::streamVolume)) {
+        // Heard on libpulse's thread, taken on the window's.
+        _streamVolume = std::make_unique<PulseStreamVolume>([listening = _listening](std::optional<float> level) {
+            QMetaObject::invokeMethod(listening, [listening, level] { listening->streamVolumeHeard(level); },
+                                      Qt::QueuedConnection);
+        });
+        _listening->setStreamVolume(_streamVolume.get());
     }
     if (desktop.testFlag(DesktopService::serverLatency)) {
         // Heard on libpulse's thread; the output takes it from any thread.
@@ -205,8 +208,8 @@ void MainWindow::startDesktopServices()
 {
     if (std::exchange(_desktopStarted, true))
         return;
-    if (_systemVolume)
-        QThreadPool::globalInstance()->start([] { PulseSystemVolume::preload(); });
+    if (_streamVolume)
+        _streamVolume->start();
     if (_doNotDisturb)
         _doNotDisturb->putBackLeftOver();
     if (_serverLatency)

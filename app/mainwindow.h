@@ -29,7 +29,7 @@ class PlaylistTableController;
 class PointerHider;
 class Prompter;
 class PulseStreamLatency;
-class PulseSystemVolume;
+class PulseStreamVolume;
 class SessionController;
 class SideDocumentController;
 class SleepMonitor;
@@ -43,9 +43,9 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     // The parts of the desktop the window works with. Without them (tests, benchmarks) the
-    // computer's own volume, notifications and bus names are left alone.
+    // sound server, notifications and bus names are left alone.
     enum class DesktopService {
-        systemVolume = 0x1,    // the main volume drives the default output device
+        streamVolume = 0x1,    // the main volume is our stream's in the sound server
         doNotDisturb = 0x2,    // Play keeps notifications away
         gameControllers = 0x4, // gamepads send the transport commands
         mediaControls = 0x8,   // MPRIS: media keys, the sound applet, playerctl
@@ -138,7 +138,7 @@ private:
     NotesExporter *_notesExporter;
     QMetaObject::Connection _transcriptShownKeeper;
     SleepMonitor *_sleep;
-    std::unique_ptr<PulseSystemVolume> _systemVolume;
+    std::unique_ptr<PulseStreamVolume> _streamVolume;
     std::unique_ptr<PulseStreamLatency> _serverLatency;
     std::unique_ptr<DesktopDoNotDisturb> _doNotDisturb;
     std::unique_ptr<GameControllerSet> _gameControllerSet;

@@ -242,10 +242,20 @@ void Transport::setVolume(float volume)
     volume = std::clamp(volume, 0.0f, 1.0f);
     const bool changed = volume != _volume;
     _volume = volume;
-    // Handed over even when unchanged: the output device may have been turned down elsewhere.
     _listening.applyVolume(volume);
     if (changed)
         emit volumeChanged(volume);
+}
+
+void Transport::followVolume(float volume)
+{
+    if (std::isnan(volume))
+        return;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (volume == _volume)
+        return;
+    _volume = volume;
+    emit volumeChanged(volume);
 }
 
 void Transport::faster()

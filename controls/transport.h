@@ -70,6 +70,8 @@ public:
     void volumeDown();
     // Clamped to 0 to 1; not a number is ignored.
     void setVolume(float volume);
+    // The volume was changed elsewhere (the desktop's mixer): shown, not handed back.
+    void followVolume(float volume);
 
     void faster();
     void slower();
@@ -113,7 +115,9 @@ private:
     TransportDelegate &_listening;
     TransportDisplay *_display = nullptr;
     int _rate = normalRate;
-    float _volume = 0.5f;
+    // Full scale, as the sound server starts a new stream: our stream's level is taken as soon
+    // as there is one, and the first sound is not played at another gain before.
+    float _volume = 1.0f;
     PlayerState _playerState = PlayerState::paused;
     bool _looping = false;
     bool _drilling = false;

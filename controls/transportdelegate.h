@@ -18,7 +18,8 @@ public:
     [[nodiscard]] virtual PlayerManager &player() = 0;
     [[nodiscard]] virtual Playlist &playlist() = 0;
 
-    // Hands the main volume (0 to 1) to the player and to the computer's output device.
+    // Hands the main volume (0 to 1) to our stream in the sound server, or to the player where
+    // there is none.
     virtual void applyVolume(float volume) = 0;
 
     // Brings back the entry that has just played to its end, if any, positioned at its end.

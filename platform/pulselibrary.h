@@ -23,11 +23,6 @@ struct PulseLibrary {
     decltype(&pa_context_disconnect) context_disconnect;
     decltype(&pa_context_get_state) context_get_state;
     decltype(&pa_context_set_state_callback) context_set_state_callback;
-    decltype(&pa_context_get_server_info) context_get_server_info;
-    decltype(&pa_context_get_sink_info_by_name) context_get_sink_info_by_name;
-    decltype(&pa_context_set_sink_volume_by_index) context_set_sink_volume_by_index;
-    decltype(&pa_context_set_sink_mute_by_index) context_set_sink_mute_by_index;
-    decltype(&pa_cvolume_set) cvolume_set;
     decltype(&pa_context_errno) context_errno;
     decltype(&pa_strerror) strerror;
     decltype(&pa_context_get_sink_input_info_list) context_get_sink_input_info_list;

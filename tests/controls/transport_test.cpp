@@ -420,7 +420,7 @@ TEST_F(TransportTest, NoteInsertsAnEmptyNoteInTimeOrderAndMarksTheChange)
 TEST_F(TransportTest, TheVolumeStaysWithinRangeAndIsAppliedEvenWhenUnchanged)
 {
     QSignalSpy changes(&transport, &Transport::volumeChanged);
-    EXPECT_FLOAT_EQ(transport.volume(), 0.5f);
+    EXPECT_FLOAT_EQ(transport.volume(), 1.0f);
     struct Case {
         float from;
         void (Transport::*command)();
@@ -447,6 +447,14 @@ TEST_F(TransportTest, TheVolumeStaysWithinRangeAndIsAppliedEvenWhenUnchanged)
         transport.setVolume(volume);
         EXPECT_FLOAT_EQ(transport.volume(), kept) << volume;
     }
+
+    // A volume the mixer set is shown and not handed back.
+    listening.calls.clear();
+    changes.clear();
+    transport.followVolume(0.6f);
+    EXPECT_FLOAT_EQ(transport.volume(), 0.6f);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(listening.calls.isEmpty()) << listening.calls.join(", ").toStdString();
 }
 
 TEST_F(TransportTest, TheRateGoesInStepsWithinItsRangeAndANewFileKeepsIt)

@@ -115,7 +115,7 @@ TEST_F(TransportPanelTest, EveryCommandHasAnActionAndAButtonThatRunIt)
     panel.action(TransportCommand::faster)->trigger();
     EXPECT_EQ(transport.rate(), 46);
     panel.action(TransportCommand::volumeDown)->trigger();
-    EXPECT_FLOAT_EQ(transport.volume(), 0.45f);
+    EXPECT_FLOAT_EQ(transport.volume(), 0.95f);
 }
 
 TEST_F(TransportPanelTest, TheSlidersSetTheTransportAndShowWhatOtherInputsSet)
@@ -123,7 +123,7 @@ TEST_F(TransportPanelTest, TheSlidersSetTheTransportAndShowWhatOtherInputsSet)
     QSlider *volume = panel.volumeSlider();
     EXPECT_EQ(volume->minimum(), 0);
     EXPECT_TRUE(volume->hasTracking());
-    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 0.5f);
+    EXPECT_FLOAT_EQ(panel.volumeSliderValue(), 1.0f);
     volume->setValue(volume->maximum() / 4);
     EXPECT_FLOAT_EQ(transport.volume(), 0.25f);
     EXPECT_EQ(listening.volumesApplied, 1);

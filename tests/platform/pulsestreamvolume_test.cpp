@@ -3,74 +3,23 @@
 #include "common/problemlog.h"
 #include "common/sdlsubsystemlock.h"
 #include "platform/pulsestreamvolume.h"
+#include "tests/support/soundserver.h"
 #include "tests/support/testsupport.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 using namespace listra;
+using namespace listra::test;
 
 namespace {
-
-constexpr int normLevel = 65536; // PA_VOLUME_NORM
-
-QString pactl(const QStringList &arguments)
-{
-    const test::ProgramRun run = test::runProgram(QStringLiteral("pactl"), arguments, 10000);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    return QString::fromUtf8(run.out);
-}
-
-struct Channels {
-    QList<int> levels;
-    bool muted = false;
-};
-
-struct SinkInput {
-    int index = -1;
-    Channels channels;
-};
-
-std::optional<SinkInput> ourSinkInput()
-{
-    const QJsonArray inputs = QJsonDocument::fromJson(pactl({"-f", "json", "list", "sink-inputs"}).toUtf8()).array();
-    for (const QJsonValue &value : inputs) {
-        const QJsonObject input = value.toObject();
-        if (input["properties"].toObject()["application.process.id"].toString() != QString::number(::getpid()))
-            continue;
-        SinkInput found;
-        found.index = input["index"].toInt();
-        found.channels.muted = input["mute"].toBool();
-        const QJsonObject volume = input["volume"].toObject();
-        for (const QString &channel : {QStringLiteral("front-left"), QStringLiteral("front-right")})
-            found.channels.levels.append(volume[channel].toObject()["value"].toInt());
-        return found;
-    }
-    return std::nullopt;
-}
-
-Channels sink(const QString &name)
-{
-    Channels read;
-    static const QRegularExpression level(QStringLiteral(":\\s*(\\d+)\\s*/"));
-    for (auto match = level.globalMatch(pactl({"get-sink-volume", name})); match.hasNext();)
-        read.levels.append(match.next().captured(1).toInt());
-    read.muted = pactl({"get-sink-mute", name}).contains(QStringLiteral("yes"));
-    return read;
-}
 
 // A stream of this process on the sound server, as the player's output makes one: silence
 // through SDL's PulseAudio driver.
@@ -141,20 +90,6 @@ protected:
         if (!sinkName.isEmpty())
             pactl({"set-sink-volume", sinkName, "100%"});
     }
-    // Waits for our stream to read so: a level for its loudest channel (within a unit), the
-    // quieter one in the proportion given, and the mute.
-    static bool streamReads(double loudest, double proportion, bool muted)
-    {
-        return test::waitUntil([&] {
-            const std::optional<SinkInput> input = ourSinkInput();
-            if (!input || input->channels.muted != muted || input->channels.levels.size() != 2)
-                return false;
-            const int high = std::max(input->channels.levels[0], input->channels.levels[1]);
-            const int low = std::min(input->channels.levels[0], input->channels.levels[1]);
-            return std::abs(high - std::lround(loudest * normLevel)) <= 1 && std::abs(double(low) / high - proportion) < 1e-3;
-        });
-    }
-
     QString sinkName;
 };
 
@@ -177,20 +112,20 @@ TEST_F(PulseStreamVolumeTest, TheMixerIsFollowedAndTheBalanceKeptWithTheDeviceLe
 
     // A step up scales both channels: still one to two.
     volume.setLevel(0.65f);
-    EXPECT_TRUE(streamReads(0.65, 0.5, false));
+    EXPECT_TRUE(ourStreamReads(0.65, 0.5, false));
     // At the bottom only the stream is muted; its channels stay for the way back up.
     volume.setLevel(0.03f);
-    EXPECT_TRUE(streamReads(0.65, 0.5, true));
+    EXPECT_TRUE(ourStreamReads(0.65, 0.5, true));
     volume.setLevel(0.1f);
-    EXPECT_TRUE(streamReads(0.1, 0.5, false));
+    EXPECT_TRUE(ourStreamReads(0.1, 0.5, false));
     // Our own changes are not told back as the mixer's.
     QTest::qWait(200);
     EXPECT_EQ(heard.levels().size(), toldBefore);
 
-    const Channels device = sink(sinkName);
+    const Channels device = sinkChannels(sinkName);
     EXPECT_FALSE(device.muted);
     for (int level : device.levels)
-        EXPECT_EQ(level, std::lround(0.7 * normLevel));
+        EXPECT_EQ(level, std::lround(0.7 * 65536));
 
     // Muted in the mixer, the level reads 0.
     pactl({"set-sink-input-mute", QString::number(input->index), "1"});
@@ -207,7 +142,7 @@ TEST_F(PulseStreamVolumeTest, ALevelSetBeforeTheStreamIsGivenToItWhenItComes)
     EXPECT_TRUE(heard.levels().isEmpty());
     OwnStream stream;
     ASSERT_TRUE(stream.isOpen()) << SDL_GetError();
-    EXPECT_TRUE(streamReads(0.4, 1.0, false));
+    EXPECT_TRUE(ourStreamReads(0.4, 1.0, false));
     EXPECT_TRUE(test::waitUntil([&] { return heard.last() && std::fabs(*heard.last() - 0.4f) < 1e-3f; }));
 }
 

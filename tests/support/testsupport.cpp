@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <unistd.h>
 
 namespace listra::test {
 
@@ -111,25 +109,6 @@ ProgramRun runProgramServing(const QString &program, const QStringList &argument
     }
     return {ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
-}
-
-QByteArray capturedStdout(const std::function<void()> &run)
-{
-    std::fflush(stdout);
-    std::FILE *capture = std::tmpfile();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(capture), STDOUT_FILENO);
-    run();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    QByteArray out;
-    std::rewind(capture);
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, capture)) > 0;)
-        out.append(buffer, qsizetype(n));
-    std::fclose(capture);
-    return out;
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

@@ -39,9 +39,6 @@ ProgramRun runProgram(const QString &program, const QStringList &arguments, int 
 // bus gets its answers).
 ProgramRun runProgramServing(const QString &program, const QStringList &arguments, int timeoutMs = 30000);
 
-// What `run`, and the threads it waits for, wrote to the standard output.
-QByteArray capturedStdout(const std::function<void()> &run);
-
 // Spins the Qt event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
