@@ -31,7 +31,14 @@ bool resolveAll(LazyLibrary &so, PulseLibrary &p)
            && so.resolve("pa_context_set_subscribe_callback", p.context_set_subscribe_callback)
            && so.resolve("pa_proplist_gets", p.proplist_gets)
            && so.resolve("pa_operation_unref", p.operation_unref) && so.resolve("pa_cvolume_max", p.cvolume_max)
-           && so.resolve("pa_cvolume_scale", p.cvolume_scale);
+           && so.resolve("pa_cvolume_scale", p.cvolume_scale) && so.resolve("pa_stream_new", p.stream_new)
+           && so.resolve("pa_stream_unref", p.stream_unref)
+           && so.resolve("pa_stream_connect_record", p.stream_connect_record)
+           && so.resolve("pa_stream_disconnect", p.stream_disconnect)
+           && so.resolve("pa_stream_get_state", p.stream_get_state)
+           && so.resolve("pa_stream_set_state_callback", p.stream_set_state_callback)
+           && so.resolve("pa_stream_set_read_callback", p.stream_set_read_callback)
+           && so.resolve("pa_stream_peek", p.stream_peek) && so.resolve("pa_stream_drop", p.stream_drop);
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 
 namespace listra {
 
-// The libpulse calls the desktop services make (the volume and the latency of our stream),
+// The libpulse calls the desktop services make (the volume and the latency of our stream, the
+// recording of the listener),
 // reached through the library loaded when they first need it: libpulse and the codec libraries
 // it brings would otherwise all load before the window can appear.
 struct PulseLibrary {
@@ -34,6 +35,15 @@ struct PulseLibrary {
     decltype(&pa_operation_unref) operation_unref;
     decltype(&pa_cvolume_max) cvolume_max;
     decltype(&pa_cvolume_scale) cvolume_scale;
+    decltype(&pa_stream_new) stream_new;
+    decltype(&pa_stream_unref) stream_unref;
+    decltype(&pa_stream_connect_record) stream_connect_record;
+    decltype(&pa_stream_disconnect) stream_disconnect;
+    decltype(&pa_stream_get_state) stream_get_state;
+    decltype(&pa_stream_set_state_callback) stream_set_state_callback;
+    decltype(&pa_stream_set_read_callback) stream_set_read_callback;
+    decltype(&pa_stream_peek) stream_peek;
+    decltype(&pa_stream_drop) stream_drop;
 };
 
 // Null when libpulse cannot be loaded, the reason then in the problem log. The first call loads

@@ -123,4 +123,61 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+ToneHeard hearTone(const std::vector<float> &interleaved, int channels, int sampleRate)
+{
+    ToneHeard heard;
+    const auto step = std::size_t(channels);
+    const std::size_t count = interleaved.size() / step;
+    int crossings = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        heard.peak = std::max(heard.peak, std::fabs(interleaved[i * step]));
+        if (i > 0 && (interleaved[(i - 1) * step] < 0) != (interleaved[i * step] < 0))
+            ++crossings;
+    }
+    if (count > 1)
+        heard.hz = crossings / 2.0 / (double(count) / sampleRate);
+    return heard;
+}
+
+ToneInput::ToneInput(double hz)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return;
+    const QString pactl = QStringLiteral("pactl");
+    // A new source would become the default one and take the streams of the default along:
+    // the recorder that keeps the test server's sink busy among them.
+    const ProgramRun current = runProgram(pactl, {QStringLiteral("get-default-source")}, 10000);
+    if (current.exitCode != 0)
+        return;
+    runProgram(pactl, {QStringLiteral("set-default-source"), QString::fromUtf8(current.out).trimmed()}, 10000);
+    const QString name = QStringLiteral("listra_tone_%1").arg(::getpid());
+    const ProgramRun loaded =
+        runProgram(pactl,
+                   {QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+                    QStringLiteral("source_name=%1").arg(name), QStringLiteral("rate=44100"),
+                    QStringLiteral("frequency=%1").arg(hz)},
+                   10000);
+    if (loaded.exitCode != 0)
+        return;
+    _module = QString::fromUtf8(loaded.out).trimmed();
+    _name = name;
+    // Read by libpulse as the default input of this process's record streams.
+    qputenv("PULSE_SOURCE", _name.toUtf8());
+}
+
+ToneInput::~ToneInput()
+{
+    if (_module.isEmpty())
+        return;
+    qunsetenv("PULSE_SOURCE");
+    runProgram(QStringLiteral("pactl"), {QStringLiteral("unload-module"), _module}, 10000);
+}
+
+int recordStreamsOfThisProcess()
+{
+    const ProgramRun listed =
+        runProgram(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("source-outputs")}, 10000);
+    return int(QString::fromUtf8(listed.out).count(QStringLiteral("application.process.id = \"%1\"").arg(::getpid())));
+}
+
 } // namespace listra::test

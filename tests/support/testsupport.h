@@ -42,4 +42,31 @@ ProgramRun runProgramServing(const QString &program, const QStringList &argument
 // Spins the Qt event loop until the condition holds or the time runs out.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+// What a stretch of sound is, read from its first channel: the frequency its zero crossings
+// give, and its loudest sample.
+struct ToneHeard {
+    double hz = 0;
+    float peak = 0;
+};
+ToneHeard hearTone(const std::vector<float> &interleaved, int channels, int sampleRate);
+
+// A microphone that plays a sine tone: a source of the private PulseAudio server, made the
+// default input of this process's streams while the object lives. Empty name: it could not be
+// made (no server).
+class ToneInput {
+public:
+    explicit ToneInput(double hz);
+    ~ToneInput();
+    ToneInput(const ToneInput &) = delete;
+    ToneInput &operator=(const ToneInput &) = delete;
+    [[nodiscard]] const QString &name() const { return _name; }
+
+private:
+    QString _name;
+    QString _module;
+};
+
+// How many record streams of this process the sound server has.
+int recordStreamsOfThisProcess();
+
 } // namespace listra::test
