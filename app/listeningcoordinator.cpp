@@ -392,6 +392,7 @@ void ListeningCoordinator::setDrilling(bool on)
     if (preferences.drillCompare() && !_recorder && _recorderMaker)
         _recorder = _recorderMaker();
     _drill.setRecorder(preferences.drillCompare() ? _recorder.get() : nullptr);
+    _notRecorded.clear();
     if (!_drill.start(*list, {preferences.drillRepeats(), preferences.drillPauseFactor()}))
         showStatus(tr("No phrase to drill after the position"));
 }
@@ -413,11 +414,22 @@ void ListeningCoordinator::drillEnded()
 void ListeningCoordinator::showDrillProgress()
 {
     _transport.updateState();
-    showStatus(tr("Drill: phrase %1 of %2, pass %3 of %4")
-                   .arg(_drill.phraseIndex() + 1)
-                   .arg(_drill.phraseCount())
-                   .arg(_drill.pass())
-                   .arg(_drill.repeats()));
+    QString progress = tr("Drill: phrase %1 of %2, pass %3 of %4")
+                           .arg(_drill.phraseIndex() + 1)
+                           .arg(_drill.phraseCount())
+                           .arg(_drill.pass())
+                           .arg(_drill.repeats());
+    if (!_notRecorded.isEmpty())
+        progress = tr("%1 (your repetition cannot be recorded: %2)").arg(progress, _notRecorded);
+    showStatus(progress);
+}
+
+void ListeningCoordinator::repetitionNotRecorded(const QString &reason)
+{
+    if (!_drill.isOn() || reason == _notRecorded)
+        return;
+    _notRecorded = reason;
+    showDrillProgress();
 }
 
 // End of file and the previous entry -----------------------------------------------------------

@@ -57,6 +57,8 @@ public:
     // preference is on); without a maker the drill never records.
     using RecorderMaker = std::function<std::unique_ptr<RepetitionRecorder>()>;
     void setRecorderMaker(RecorderMaker maker) { _recorderMaker = std::move(maker); }
+    // The recorder could not record the listener: the drill says so while it goes on.
+    void repetitionNotRecorded(const QString &reason);
 
     [[nodiscard]] Transport &transport() { return _transport; }
     [[nodiscard]] Logger &logger() { return _logger; }
@@ -154,6 +156,8 @@ private:
     PhraseDrill _drill{_player};
     RecorderMaker _recorderMaker;
     std::unique_ptr<RepetitionRecorder> _recorder;
+    // Why the listener's repetition is not being recorded in this drill; empty while it is.
+    QString _notRecorded;
     PhraseCache _phrases;
     TranscriptLoader _transcripts;
     // The cues of the loaded file's transcript as phrases; empty while it has none.

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/aboutwindow.h"
+#include "app/drillcomparer.h"
 #include "app/environment.h"
 #include "app/gamecontrollerset.h"
 #include "app/keyhint.h"
@@ -125,6 +126,11 @@ void MainWindow::assembleParts(DesktopServices desktop)
     connect(_sleep, &SleepMonitor::sleepOrWake, _listening, [this] { _listening->restTimer().disarm(); });
     connect(_listening, &ListeningCoordinator::entryCouldNotBeOpened, this,
             [this](const QString &message) { _prompter->showStatus(message); });
+    // Made only when a drill first records: with the preference off no input is ever opened.
+    _listening->setRecorderMaker([this]() -> std::unique_ptr<RepetitionRecorder> {
+        return std::make_unique<DrillComparer>(
+            [this](const QString &reason) { _listening->repetitionNotRecorded(reason); });
+    });
 
     connect(_view, &MainViewController::sideStackAddButtonPressed, _sideDocuments,
             &SideDocumentController::sideStackAddButtonPressed);

@@ -93,7 +93,6 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
     _drillPauseFactor->setToolTip(tr("The pause after each pass, as a share of the phrase's length (half a second at least)"));
     connect(_drillPauseFactor, &QDoubleSpinBox::valueChanged, this,
             [](double factor) { Preferences::shared().setDrillPauseFactor(factor); });
-    _drillCompare->hide();
     _drillCompare->setObjectName(QStringLiteral("drillCompareBox"));
     _drillCompare->setChecked(preferences.drillCompare());
     _drillCompare->setToolTip(tr("In each pause the default input records you; the recording is played back once "
@@ -109,6 +108,7 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
     form->addRow(tr("Folder prefix:"), _directoryPrefix);
     form->addRow(tr("Drill, each phrase:"), _drillRepeats);
     form->addRow(tr("Drill pause:"), _drillPauseFactor);
+    form->addRow(QString(), _drillCompare);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -9,6 +9,8 @@
 #include "controls/transportviewcontroller.h"
 #include "model/preferences.h"
 #include "model/timerangeset.h"
+#include "playback/audiooutput.h"
+#include "playback/audioplayer.h"
 #include "playback/resttimer.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
@@ -21,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 
 using namespace listra;
 using listra::test::Window;
@@ -328,4 +332,68 @@ TEST_F(PhraseListeningTest, AJumpOutsideTheLoopAPauseOrAnotherEntryEndsIt)
     EXPECT_FALSE(listening().loop().isOn());
     EXPECT_FALSE(loopAction()->isChecked());
     EXPECT_EQ(w->window.statusBar()->currentMessage(), QStringLiteral("Loop off"));
+}
+
+TEST_F(PhraseListeningTest, CompareRecordsThePauseAndPlaysItBackOnceBeforeTheNextPass)
+{
+    constexpr double toneHz = 660;
+    test::ToneInput microphone(toneHz);
+    if (microphone.name().isEmpty())
+        GTEST_SKIP() << "no private PulseAudio server to record from";
+    Preferences::shared().setDrillPauseFactor(0.5);
+    Preferences::shared().setDrillCompare(true);
+    // What the output mixes besides the lesson, and when.
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<float> playedBack;
+    std::optional<Clock::time_point> firstPlayedBack;
+    const AudioSource *lessonSound = w->player().avplayer()->outputSource();
+    AudioOutput::shared().setTap([&](const AudioSource *source, const RenderedBlock &block) {
+        if (source == lessonSound)
+            return;
+        const std::lock_guard guard(mutex);
+        if (!firstPlayedBack)
+            firstPlayedBack = Clock::now();
+        playedBack.insert(playedBack.end(), block.samples, block.samples + block.frames * AudioOutput::channels);
+    });
+    std::optional<Clock::time_point> pauseBegan, secondPass;
+    QObject::connect(&listening().drill(), &PhraseDrill::passStarted, [&] {
+        if (listening().drill().pass() == 2 && !secondPass)
+            secondPass = Clock::now();
+    });
+
+    w->player().setTime(0.2);
+    w->run("drillAction");
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (listening().drill().isPausing() && !pauseBegan)
+            pauseBegan = Clock::now();
+        return secondPass.has_value();
+    }, 8000));
+    w->run("drillAction");
+    AudioOutput::shared().setTap({});
+
+    const std::lock_guard guard(mutex);
+    ASSERT_TRUE(firstPlayedBack && pauseBegan);
+    // The pause was recorded, and heard back after it, before the phrase came again.
+    EXPECT_GT(*firstPlayedBack, *pauseBegan + std::chrono::milliseconds(400));
+    EXPECT_LT(*firstPlayedBack, *secondPass);
+    const double seconds = double(playedBack.size()) / AudioOutput::channels / AudioOutput::sampleRate;
+    EXPECT_GT(seconds, 0.3);
+    EXPECT_LT(seconds, 0.7) << "played back once";
+    const test::ToneHeard heard = test::hearTone(playedBack, AudioOutput::channels, AudioOutput::sampleRate);
+    EXPECT_NEAR(heard.hz, toneHz, toneHz * 0.05);
+    EXPECT_GT(heard.peak, 0.05f);
+    EXPECT_EQ(test::recordStreamsOfThisProcess(), 0) << "nothing records after the pause";
+}
+
+TEST_F(PhraseListeningTest, WithCompareOffTheDrillOpensNoInput)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "no private PulseAudio server to ask";
+    Preferences::shared().setDrillCompare(false);
+    w->player().setTime(0.2);
+    w->run("drillAction");
+    ASSERT_TRUE(test::waitUntil([&] { return listening().drill().isPausing(); }, 3000));
+    EXPECT_EQ(test::recordStreamsOfThisProcess(), 0);
+    w->run("drillAction");
 }

@@ -15,12 +15,15 @@
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTextBrowser>
 
 #include <gtest/gtest.h>
@@ -96,6 +99,18 @@ TEST_F(SettingsSheetsTest, PreferencesStoreEachChangeAsItHappens)
     EXPECT_EQ(sheet->timerDurationText()->text(), QStringLiteral("Timer duration 1 minute"));
     EXPECT_EQ(sheet->restSoundVolumeSlider()->value(), sheet->restSoundVolumeSlider()->maximum());
     EXPECT_TRUE(sheet->directoryPrefixText()->text().isEmpty());
+    // The drill: two passes, a pause as long as the phrase, no recording.
+    EXPECT_EQ(sheet->drillRepeatsBox()->value(), 2);
+    EXPECT_DOUBLE_EQ(sheet->drillPauseFactorBox()->value(), 1.0);
+    EXPECT_FALSE(sheet->drillCompareBox()->isChecked());
+    EXPECT_FALSE(sheet->drillCompareBox()->isHidden());
+
+    sheet->drillRepeatsBox()->setValue(4);
+    sheet->drillPauseFactorBox()->setValue(1.5);
+    sheet->drillCompareBox()->setChecked(true);
+    EXPECT_EQ(Preferences::shared().drillRepeats(), 4);
+    EXPECT_DOUBLE_EQ(Preferences::shared().drillPauseFactor(), 1.5);
+    EXPECT_TRUE(Preferences::shared().drillCompare());
 
     // The slider's fraction of a minute is kept; the text says whole minutes.
     timer->setValue(int(2.6 * PreferencesSheet::timerStepsPerMinute));
@@ -126,6 +141,9 @@ TEST_F(SettingsSheetsTest, PreferencesStoreEachChangeAsItHappens)
     timer = sheet->timerDurationSlider();
     EXPECT_EQ(timer->value(), int(2.6 * PreferencesSheet::timerStepsPerMinute));
     EXPECT_EQ(sheet->restSoundVolumeSlider()->value(), PreferencesSheet::volumeSteps);
+    EXPECT_EQ(sheet->drillRepeatsBox()->value(), 4);
+    EXPECT_DOUBLE_EQ(sheet->drillPauseFactorBox()->value(), 1.5);
+    EXPECT_TRUE(sheet->drillCompareBox()->isChecked());
 }
 
 TEST_F(SettingsSheetsTest, TheSessionsPrefixAndTheDefaultKeepToTheirOwnPlaces)
