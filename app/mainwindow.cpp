@@ -528,7 +528,14 @@ void MainWindow::refreshFolderTexts()
 
 void MainWindow::showAbout()
 {
-    (new AboutWindow(this))->open();
+    // An ordinary window beside the main one, which goes on working; asked again, it comes forward.
+    if (!_about) {
+        _about = new AboutWindow(this);
+        _about->setWindowModality(Qt::NonModal);
+    }
+    _about->show();
+    _about->raise();
+    _about->activateWindow();
 }
 
 void MainWindow::rebuildRecentMenu()

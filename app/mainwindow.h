@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@ class QMenu;
 
 namespace listra {
 
+class AboutWindow;
 class CommandBar;
 class DesktopDoNotDisturb;
 class FileManagerReveal;
@@ -145,6 +147,7 @@ private:
     GameControllerInput *_gameControllers = nullptr;
     std::unique_ptr<MprisBridge> _mprisBridge;
     MprisService *_mediaControls = nullptr;
+    QPointer<AboutWindow> _about;
     std::function<void(const QStringList &)> _openFiles;
     bool _shownOnce = false;
     bool _desktopStarted = false;

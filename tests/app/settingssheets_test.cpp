@@ -214,8 +214,17 @@ TEST_F(SettingsSheetsTest, SessionPropertiesShowTheFileAndTheAgeUnit)
 
 TEST_F(SettingsSheetsTest, AboutShowsThePageWithTheVersion)
 {
-    auto *about = open<AboutWindow>("aboutAction");
-    ASSERT_NE(about, nullptr);
+    w->run("aboutAction");
+    const QList<AboutWindow *> shown = w->window.findChildren<AboutWindow *>();
+    ASSERT_EQ(shown.size(), 1);
+    AboutWindow *about = shown[0];
+    // An ordinary window: the main window goes on working beside it, and asked again it comes
+    // forward rather than a second one.
+    EXPECT_TRUE(about->isVisible());
+    EXPECT_EQ(about->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    w->run("aboutAction");
+    EXPECT_EQ(w->window.findChildren<AboutWindow *>().size(), 1);
     const QString text = about->browser()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Version ") + Environment::version())) << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("GNU General Public License")));
