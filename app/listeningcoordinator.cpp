@@ -203,6 +203,22 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     _table->revealRow(rowOfCurrentEntry());
 }
 
+std::optional<qsizetype> ListeningCoordinator::nextRow() const
+{
+    const Playlist &list = _session.playlist();
+    const qsizetype next = list.currentEntry() ? rowOfCurrentEntry() + 1 : 0;
+    if (next >= list.filteredItems().size())
+        return std::nullopt;
+    return next;
+}
+
+std::optional<qsizetype> ListeningCoordinator::previousRow() const
+{
+    if (!_session.playlist().currentEntry() || rowOfCurrentEntry() == 0)
+        return std::nullopt;
+    return rowOfCurrentEntry() - 1;
+}
+
 void ListeningCoordinator::selectRow(qsizetype row)
 {
     _table->selectRowAlone(row);

@@ -68,6 +68,10 @@ public:
     [[nodiscard]] std::optional<qsizetype> previousItem() const { return _previousItem; }
     // The row of the current entry in the filtered list (0 when there is none).
     [[nodiscard]] qsizetype rowOfCurrentEntry() const;
+    // The rows the media controls' Next and Previous go to: the one after the current entry's
+    // (the first while there is none) and the one before it; none at either end of the list.
+    [[nodiscard]] std::optional<qsizetype> nextRow() const;
+    [[nodiscard]] std::optional<qsizetype> previousRow() const;
 
     void updateElapsedTime(); // the tick
     void handleEndOfFile();

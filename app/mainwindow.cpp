@@ -419,6 +419,7 @@ void MainWindow::buildMenus()
                [transport] { transport->normalSpeed(); });
     addCommand(playback, QStringLiteral("noteAction"), tr("&Note"), {QKeySequence(Qt::Key_N)},
                [this] { _noteEntry->focusNoteField(); });
+    addMediaKeys();
 
     _windowMenu = menuBar()->addMenu(tr("&Window"));
     connect(_windowMenu, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
@@ -524,6 +525,46 @@ void MainWindow::refreshFolderTexts()
     _table->refreshTable();
     // The note field shows the folder while there is no note.
     _listening->updateDisplay();
+}
+
+void MainWindow::addMediaKeys()
+{
+    // The keyboard's media keys reach the window where no desktop daemon takes them first: they
+    // do what the desktop's media controls do, Play being Play or Pause as on most keyboards.
+    Transport *transport = &_listening->transport();
+    ListeningCoordinator *listening = _listening;
+    const auto pauseSounding = [transport, listening] {
+        // Pausing what is paused would step back another second each time.
+        if (listening->player().isPlaying())
+            transport->pause();
+    };
+    const struct {
+        const char *name;
+        QList<Qt::Key> keys;
+        std::function<void()> run;
+    } keys[] = {
+        {"mediaPlayAction", {Qt::Key_MediaPlay, Qt::Key_MediaTogglePlayPause}, [transport] { transport->playOrPause(); }},
+        {"mediaPauseAction", {Qt::Key_MediaPause, Qt::Key_MediaStop}, pauseSounding},
+        {"mediaNextAction", {Qt::Key_MediaNext}, [listening] {
+             if (const std::optional<qsizetype> row = listening->nextRow())
+                 listening->selectRow(*row);
+         }},
+        {"mediaPreviousAction", {Qt::Key_MediaPrevious}, [listening] {
+             if (const std::optional<qsizetype> row = listening->previousRow())
+                 listening->selectRow(*row);
+         }},
+    };
+    for (const auto &key : keys) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(key.name));
+        QList<QKeySequence> sequences;
+        for (Qt::Key k : key.keys)
+            sequences.append(QKeySequence(k));
+        action->setShortcuts(sequences);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, key.run);
+        addAction(action);
+    }
 }
 
 void MainWindow::showAbout()

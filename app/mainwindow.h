@@ -120,6 +120,7 @@ private:
     // The table's folder and age texts and the note field follow a changed prefix or unit.
     void refreshFolderTexts();
     void showAbout();
+    void addMediaKeys();
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void numberWindowMenu();

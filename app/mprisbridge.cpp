@@ -15,14 +15,14 @@ MprisState MprisBridge::state() const
     MprisState state;
     PlayerManagerAV &player = _listening.player();
     const PlaylistEntryPtr &entry = _listening.playlist().currentEntry();
-    const qsizetype rows = _listening.playlist().filteredItems().size();
     state.rate = double(_transport.rate()) / Transport::normalRate;
     state.minimumRate = double(Transport::minimumRate) / Transport::normalRate;
     state.maximumRate = double(Transport::maximumRate) / Transport::normalRate;
     state.volume = _transport.volume();
+    state.canGoNext = _listening.nextRow().has_value();
+    state.canGoPrevious = _listening.previousRow().has_value();
     if (!entry) {
         _trackEntry = nullptr;
-        state.canGoNext = rows > 0;
         return state;
     }
     if (_trackEntry != entry.get()) {
@@ -35,9 +35,6 @@ MprisState MprisBridge::state() const
     state.url = entry->url();
     if (player.entry() == entry && player.avplayer())
         state.lengthSeconds = player.duration();
-    const qsizetype row = _listening.rowOfCurrentEntry();
-    state.canGoNext = row + 1 < rows;
-    state.canGoPrevious = row > 0;
     state.canPlay = state.canPause = state.canSeek = true;
     return state;
 }
@@ -82,15 +79,14 @@ void MprisBridge::stop()
 
 void MprisBridge::next()
 {
-    const MprisState now = state();
-    if (now.canGoNext)
-        _listening.selectRow(_listening.playlist().currentEntry() ? _listening.rowOfCurrentEntry() + 1 : 0);
+    if (const std::optional<qsizetype> row = _listening.nextRow())
+        _listening.selectRow(*row);
 }
 
 void MprisBridge::previous()
 {
-    if (state().canGoPrevious)
-        _listening.selectRow(_listening.rowOfCurrentEntry() - 1);
+    if (const std::optional<qsizetype> row = _listening.previousRow())
+        _listening.selectRow(*row);
 }
 
 void MprisBridge::seekBy(double seconds)

@@ -124,6 +124,39 @@ TEST_F(DesktopTest, MediaControlsDriveTheListening)
     QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
 }
 
+TEST_F(DesktopTest, TheMediaKeysActInTheWindowItself)
+{
+    // No desktop daemon here takes the keys first: the window gets them.
+    Window w;
+    addLessons(w);
+    QApplication::setActiveWindow(&w.window);
+    w.view().setFocus();
+    // Keys without a character: QTest's own clicks would look for one.
+    const auto press = [&](Qt::Key key) {
+        QTest::sendKeyEvent(QTest::Press, &w.window, key, QString(), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, &w.window, key, QString(), Qt::NoModifier);
+    };
+    press(Qt::Key_MediaPlay);
+    ASSERT_TRUE(w.player().isPlaying());
+    press(Qt::Key_MediaPause);
+    ASSERT_FALSE(w.player().isPlaying());
+    const double paused = w.player().time();
+    press(Qt::Key_MediaStop);
+    EXPECT_DOUBLE_EQ(w.player().time(), paused) << "a pause of what is paused steps back again";
+    // Play is Play or Pause, as on most keyboards.
+    press(Qt::Key_MediaPlay);
+    EXPECT_TRUE(w.player().isPlaying());
+    press(Qt::Key_MediaPlay);
+    EXPECT_FALSE(w.player().isPlaying());
+
+    press(Qt::Key_MediaNext);
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    press(Qt::Key_MediaNext);
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
+    press(Qt::Key_MediaPrevious);
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+}
+
 TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)
 {
     {
