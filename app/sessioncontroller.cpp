@@ -231,6 +231,20 @@ void SessionController::saveSessionIfNamed()
     writeNamedSessionUnasked(Report::Later);
 }
 
+bool SessionController::sessionWritePending() const
+{
+    return _sessionWrite && _sessionWrite->isActive();
+}
+
+void SessionController::leaveSessionThen(std::function<void()> continuation)
+{
+    // What was heard of the current entry belongs to this session: it is finished (and logged)
+    // before the session is written and replaced.
+    _listening->finishCurrentListening();
+    _listening->forgetPreviousEntry();
+    saveSessionThen(std::move(continuation));
+}
+
 // Changing the session -------------------------------------------------------------------------
 
 void SessionController::setPlaylist(PlaylistPtr playlist)
@@ -262,10 +276,10 @@ void SessionController::clearSession()
     _listening->selectEntry(-1);
     // The entry of the closed session must not go on sounding and recording.
     _listening->unloadEntry();
-    // A fresh object, so that adds still running for the old session are dropped.
-    setPlaylist(std::make_shared<Playlist>(std::move(*_playlist)));
+    // A fresh object, so that adds still running for the old session are dropped, and one made
+    // anew: the closed session's age unit and folder prefix were its own.
+    setPlaylist(std::make_shared<Playlist>());
     _listening->refreshRows();
-    _playlist->setDirty(false);
     discardRecovery();
 }
 
@@ -335,7 +349,7 @@ void SessionController::restoreLastSession()
 
 void SessionController::openSessionFile(const QUrl &url, std::function<void()> then)
 {
-    saveSessionThen([this, url, then = std::move(then)] {
+    leaveSessionThen([this, url, then = std::move(then)] {
         clearSession();
         loadSession(url);
         if (then)
@@ -421,12 +435,12 @@ void SessionController::saveAsSession()
 
 void SessionController::newSessionAction()
 {
-    saveSessionThen([this] { clearSession(); });
+    leaveSessionThen([this] { clearSession(); });
 }
 
 void SessionController::fileCloseAction()
 {
-    saveSessionThen([this] {
+    leaveSessionThen([this] {
         clearSession();
         QSettings settings;
         settings.remove(lastSessionURLKey);
@@ -439,7 +453,8 @@ void SessionController::fileCloseAction()
 void SessionController::prepareToQuit(std::function<void()> quit, std::function<void()> stay)
 {
     _listening->pause();
-    if (!_playlist->isDirty() && !_playlist->hasAlteredNotes()) {
+    const bool changed = _playlist->isDirty() || _playlist->hasAlteredNotes();
+    if (!changed && !sessionWritePending()) {
         // Nothing to save in the session, but the listening since the last state write would
         // be lost: the state file carries it to the next start.
         saveState();
@@ -447,8 +462,12 @@ void SessionController::prepareToQuit(std::function<void()> quit, std::function<
         quit();
         return;
     }
-    _listening->finishCurrentListening();
-    _listening->forgetPreviousEntry();
+    // A listening finished moments ago, still waiting for its write, needs only the write: the
+    // current one goes on in the state file.
+    if (changed) {
+        _listening->finishCurrentListening();
+        _listening->forgetPreviousEntry();
+    }
     const auto quitting = [this, quit] {
         _playlist->setDirty(false);
         discardRecovery();
@@ -492,12 +511,15 @@ void SessionController::askHowToQuitAfterFailedSave(std::function<void()> quit, 
 void SessionController::saveWithoutAsking()
 {
     _listening->pause();
-    if (!_playlist->isDirty()) {
+    const bool changed = _playlist->isDirty();
+    if (!changed && !sessionWritePending()) {
         saveState();
         return;
     }
-    _listening->finishCurrentListening();
-    _listening->forgetPreviousEntry();
+    if (changed) {
+        _listening->finishCurrentListening();
+        _listening->forgetPreviousEntry();
+    }
     saveState();
     if (_sessionURL && !sessionFileChangedOnDisk()) {
         _playlist->setCurrentTime(_listening->position());

@@ -62,6 +62,9 @@ public:
     // A finished listening (a played date, the stretches heard) reaches the named session's
     // file soon after, not only when a file plays to its end or at quit.
     void scheduleSessionWrite();
+    // saveSessionThen before the session gives way to another (New, Open, Close, a session
+    // file dropped on the list): the current entry's listening is finished and logged first.
+    void leaveSessionThen(std::function<void()> continuation);
 
     void clearSession();
     bool loadSession(const QUrl &url, LoadFailure report = LoadFailure::Dialog);
@@ -106,6 +109,8 @@ private:
     void writeNamedSessionUnasked(Report report);
     // Whether another program changed the session's file since this one read or wrote it.
     [[nodiscard]] bool sessionFileChangedOnDisk() const;
+    // A finished listening waits for the write scheduleSessionWrite promised.
+    [[nodiscard]] bool sessionWritePending() const;
     void rememberSessionFile();
     void reportLater(const QString &path, const QString &message);
     bool writeRecovery();

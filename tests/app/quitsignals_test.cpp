@@ -5,12 +5,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <optional>
 #include <sys/types.h>
 
 using namespace listra;
@@ -28,6 +36,70 @@ QProcessEnvironment environmentIn(const QTemporaryDir &home)
     // Alone: no window of another test takes the files over the bus.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/listra-test/bus"));
     return env;
+}
+
+// An X server of the test's own: the keys it types reach only the program it started, whatever
+// the other tests do meanwhile. Xvfb chooses a free display and says which once it is ready.
+class PrivateDisplay {
+public:
+    PrivateDisplay()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            return;
+        _server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                               QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
+                                               QStringLiteral("tcp")});
+        if (_server.waitForStarted() && _server.waitForReadyRead(10000))
+            _name = QStringLiteral(":") + QString::fromLatin1(_server.readLine()).trimmed();
+    }
+    ~PrivateDisplay()
+    {
+        _server.terminate();
+        _server.waitForFinished();
+    }
+    PrivateDisplay(const PrivateDisplay &) = delete;
+    PrivateDisplay &operator=(const PrivateDisplay &) = delete;
+
+    [[nodiscard]] bool isOpen() const { return !_name.isEmpty(); }
+    [[nodiscard]] const QString &name() const { return _name; }
+    // Runs xdotool on this display; what it printed, or none when it failed.
+    std::optional<QString> xdotool(const QStringList &arguments) const
+    {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), _name);
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("xdotool"), arguments);
+        if (!run.waitForFinished(10000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+            return std::nullopt;
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+    // The keys typed into the window of that title, which gets the keyboard first.
+    bool type(const QString &windowTitle, const QStringList &keys) const
+    {
+        std::optional<QString> window;
+        test::waitUntil([&] { return (window = xdotool({QStringLiteral("search"), QStringLiteral("--name"),
+                                                        QStringLiteral("^") + windowTitle + QStringLiteral("$")}))
+                                     .has_value(); },
+                        20000);
+        if (!window)
+            return false;
+        const QString first = window->split(QLatin1Char('\n')).constFirst();
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), first}).has_value()
+               && xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} + keys).has_value();
+    }
+
+private:
+    QProcess _server;
+    QString _name;
+};
+
+// The session file as listra-cli dumps it.
+QJsonObject dumped(const QString &session)
+{
+    const test::ProgramRun dump = test::runProgram(cli, {QStringLiteral("dump"), session});
+    return QJsonDocument::fromJson(dump.out).object();
 }
 
 TEST(QuitSignals, WhatWasAddedIsWrittenBeforeTheProgramEnds)
@@ -79,6 +151,68 @@ TEST(QuitSignals, WhatWasAddedIsWrittenBeforeTheProgramEnds)
         const test::ProgramRun dump = test::runProgram(cli, {QStringLiteral("dump"), written});
         ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
         EXPECT_TRUE(dump.out.contains("b.mp3")) << c.signalNumber << ": " << dump.out.toStdString();
+    }
+}
+
+TEST(QuitSignals, WhatWasHeardIsWrittenWhenTheUserMovesOnAndEndsOrClosesAtOnce)
+{
+    PrivateDisplay display;
+    if (!display.isOpen())
+        GTEST_SKIP() << "needs Xvfb and xdotool";
+    const QString title = QStringLiteral("s.listra");
+    struct Case {
+        const char *name;
+        bool movesOn; // to B, with a zero dropped in A first
+        std::function<void(QProcess &)> end;
+    } cases[] = {
+        {"Ctrl+Q just after moving on", true, [&](QProcess &) { EXPECT_TRUE(display.type(title, {"ctrl+q"})); }},
+        {"SIGTERM just after moving on", true, [](QProcess &listra) { ::kill(pid_t(listra.processId()), SIGTERM); }},
+        {"Ctrl+W while playing", false,
+         [&](QProcess &listra) {
+             EXPECT_TRUE(display.type(title, {"ctrl+w"}));
+             EXPECT_TRUE(display.xdotool({"search", "--sync", "--name", "^Listra$"}));
+             ::kill(pid_t(listra.processId()), SIGTERM);
+         }},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir home;
+        const QString session = home.filePath(title);
+        {
+            Playlist playlist;
+            for (const char *name : {"A.mp3", "B.mp3"})
+                playlist.add(QUrl::fromLocalFile(test::makeTone(home.filePath(name), 4.0)));
+            ASSERT_EQ(playlist.items().size(), 2);
+            ASSERT_TRUE(playlist.save(session));
+        }
+        QProcess listra;
+        QProcessEnvironment env = environmentIn(home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display.name());
+        listra.setProcessEnvironment(env);
+        listra.setProcessChannelMode(QProcess::ForwardedChannels);
+        listra.start(program, {session});
+        ASSERT_TRUE(listra.waitForStarted());
+
+        // Three of A's four seconds heard: a play.
+        ASSERT_TRUE(display.type(title, {"space"})) << c.name;
+        QThread::msleep(3000);
+        if (c.movesOn) {
+            // A zero, then B made current from the keyboard: into the list, a page down.
+            ASSERT_TRUE(display.type(title, {"z", "Tab", "Tab", "Next"})) << c.name;
+            QThread::msleep(300);
+        }
+        c.end(listra);
+        ASSERT_TRUE(listra.waitForFinished(20000)) << c.name;
+        EXPECT_EQ(listra.exitCode(), 0) << c.name;
+
+        const QJsonObject a = dumped(session).value("playlist").toArray().at(0).toObject();
+        EXPECT_EQ(a.value("playedDates").toArray().size(), 1) << c.name;
+        EXPECT_FALSE(a.value("prevTimeRangeSet").toObject().value("ranges").toArray().isEmpty()) << c.name;
+        EXPECT_EQ(a.value("zeros").toArray().size(), c.movesOn ? 1 : 0) << c.name;
+        QFile log(home.filePath("state/org.listra.listra.log.txt"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QRegularExpression(QStringLiteral("\\d+% A"))))
+            << c.name;
     }
 }
 

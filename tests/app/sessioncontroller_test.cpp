@@ -7,6 +7,7 @@
 #include "app/sessioncontroller.h"
 #include "model/applocations.h"
 #include "model/playlist.h"
+#include "model/preferences.h"
 #include "tests/app/privatehome.h"
 #include "tests/support/testsupport.h"
 
@@ -191,6 +192,55 @@ TEST_F(SessionControllerTest, AnEmptiedNamedSessionIsWrittenLikeAnyOther)
     s.playlist().markChanged();
     s.controller.newSessionAction();
     EXPECT_EQ(entriesIn(session), 0) << "the removed entries would come back";
+}
+
+TEST_F(SessionControllerTest, NewOpenAndCloseWriteTheListeningOfTheCurrentEntryFirst)
+{
+    const QString other = sessionOfLessons("next.listra");
+    const struct {
+        const char *name;
+        std::function<void(Session &)> give;
+    } commands[] = {
+        {"new", [](Session &s) { s.controller.newSessionAction(); }},
+        {"close", [](Session &s) { s.controller.fileCloseAction(); }},
+        {"open", [&](Session &s) { s.controller.openSessionFile(QUrl::fromLocalFile(other)); }},
+    };
+    for (const auto &command : commands) {
+        test::startWithoutState();
+        const QString session = sessionOfLessons("heard.listra");
+        Session s;
+        s.controller.openSessionFile(QUrl::fromLocalFile(session));
+        ASSERT_EQ(s.currentTitle(), QStringLiteral("Lesson 1"));
+        // Nine tenths of the one-second lesson heard.
+        const PlaylistEntryPtr heard = s.playlist().currentEntry();
+        heard->beginRange(0);
+        heard->record(0.9);
+
+        command.give(s);
+
+        Result<PlaylistPtr> stored = Playlist::load(session);
+        ASSERT_TRUE(stored) << command.name;
+        const PlaylistEntry &first = *(*stored)->items().constFirst();
+        EXPECT_EQ(first.playedDates().size(), 1) << command.name;
+        EXPECT_EQ(first.prevTimeRangeSet().ranges(), (std::vector<TimeRange>{{0, 0.9}})) << command.name;
+    }
+}
+
+TEST_F(SessionControllerTest, ANewSessionHasNoneOfTheOldSessionsSettings)
+{
+    const QString session = sessionOfLessons("settings.listra");
+    Session s;
+    s.controller.openSessionFile(QUrl::fromLocalFile(session));
+    s.playlist().setOwnAgeUnits(AgeUnits::days);
+    s.controller.setSessionDirectoryPrefix(media->path());
+    s.playlist().setAutomaticallyMoveToHistory(true);
+
+    s.controller.newSessionAction();
+
+    EXPECT_FALSE(s.playlist().ownAgeUnits());
+    EXPECT_FALSE(s.playlist().ownDirectoryPrefix());
+    EXPECT_FALSE(s.playlist().automaticallyMoveToHistory());
+    EXPECT_EQ(Preferences::shared().directoryPrefixInForce(), Preferences::shared().directoryPrefix().value_or(QString()));
 }
 
 TEST_F(SessionControllerTest, ASessionFileAnotherProgramChangedIsWrittenOverOnlyWhenTheUserSaysSo)
