@@ -193,6 +193,24 @@ void PlaylistEntry::record(double time)
     beginRange(time);
 }
 
+void PlaylistEntry::extendRangeStartingAt(double start, double time)
+{
+    if (!_currentTimeRangeSet)
+        return;
+    const std::vector<TimeRange> &ranges = _currentTimeRangeSet->ranges();
+    for (std::size_t index = 0; index < ranges.size(); ++index) {
+        if (ranges[index].start == start) {
+            const std::size_t count = ranges.size();
+            _currentTimeRangeSet->extendRange(index, time);
+            // The range after it was swallowed: the open range, if it lay beyond, moved down, and
+            // is found again at the next record.
+            if (ranges.size() < count && _cachedTimeRangeIndex && *_cachedTimeRangeIndex > index)
+                _cachedTimeRangeIndex.reset();
+            return;
+        }
+    }
+}
+
 Status PlaylistEntry::finishListening()
 {
     return finishListening(ReferenceDate::now());

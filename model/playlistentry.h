@@ -105,6 +105,9 @@ public:
     // Recording of the play position.
     void beginRange(double time);
     void record(double time);
+    // Lengthens the current listening's range that starts at `start` to `time` (a stop heard of
+    // late, after the position had moved on); nothing when there is no such range.
+    void extendRangeStartingAt(double start, double time);
     // Answers why altered notes could not be written (they stay altered and are tried again).
     Status finishListening();
     Status finishListening(const ReferenceDate &now);

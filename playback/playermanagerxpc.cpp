@@ -158,18 +158,30 @@ void PlayerManagerXPC::setRate(float rate)
 void PlayerManagerXPC::requestTime(bool stopAt)
 {
     const quint64 epoch = _positionEpoch;
-    // A preview records nothing, not even where it stopped.
-    const bool recordStop = stopAt && !previewing();
-    send(QStringLiteral("getTime"), {}, true, [this, epoch, recordStop](const QDBusMessage &reply) {
-        if (epoch != _positionEpoch)
-            return;
+    // A preview records nothing, not even where it stopped. The stretch the stop ends is the one
+    // open now: by the time the answer comes a seek may have opened another.
+    const PlaylistEntryPtr heard = stopAt && !previewing() ? entry() : nullptr;
+    std::optional<double> heardFrom;
+    if (heard && heard->currentTimeRangeSet() && heard->cachedTimeRangeIndex()) {
+        const std::vector<TimeRange> &ranges = heard->currentTimeRangeSet()->ranges();
+        if (*heard->cachedTimeRangeIndex() < ranges.size())
+            heardFrom = ranges[*heard->cachedTimeRangeIndex()].start;
+    }
+    send(QStringLiteral("getTime"), {}, true, [this, epoch, heard, heardFrom](const QDBusMessage &reply) {
         const QVariant value = reply.arguments().value(0);
         if (reply.signature() != QLatin1String("d") || !std::isfinite(value.toDouble())) {
             reportError(QDBusError(QDBusError::InvalidSignature,
                                    QStringLiteral("getTime answered no usable position")));
             return;
         }
-        takeSoundPosition(std::max(0.0, value.toDouble()), recordStop);
+        const double seconds = std::max(0.0, value.toDouble());
+        if (epoch == _positionEpoch) {
+            takeSoundPosition(seconds, heard != nullptr);
+            return;
+        }
+        // The position has moved on since; what was heard up to the stop still was.
+        if (heard && heardFrom)
+            heard->extendRangeStartingAt(*heardFrom, seconds);
     });
 }
 

@@ -21,8 +21,9 @@ namespace listra {
 // Requests go out asynchronously. Their replies are handled on the main thread, through
 // watchers owned by this object, so none arrives after it is gone. The position therefore lags
 // the service: a read answers the value stored by the last reply and asks for a fresh one. A
-// reply is applied only while nothing has moved the position or restarted the sound since it
-// was asked for; an older one would undo the newer position.
+// reply is taken as the position only while nothing has moved the position or restarted the
+// sound since it was asked for; an older one would undo the newer position. The answer to a stop
+// still ends the stretch that was heard up to it, however late it comes.
 //
 // Failures to reach the service print "Received error: " and the error on standard output and
 // change nothing else. Without a service at creation every service step is skipped and the

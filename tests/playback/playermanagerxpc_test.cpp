@@ -142,6 +142,55 @@ TEST_F(PlayerManagerXPCTest, AnswerToAnEarlierRequestDoesNotUndoANewerPosition)
     EXPECT_EQ(rangesOf(*_entry), (std::vector<TimeRange>{{5, 9}, {20, 20}}));
 }
 
+// A player service with a clock of its own: a write sets it, and it says where it stands.
+class ClockService final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.listra.Listra_PlayerXPCProtocol")
+public:
+    double clock = 0;
+    bool started = false;
+
+public slots:
+    Q_SCRIPTABLE qlonglong setTime(double seconds)
+    {
+        clock = seconds;
+        return 0;
+    }
+    Q_SCRIPTABLE qlonglong stop() { return 0; }
+    Q_SCRIPTABLE qlonglong start()
+    {
+        started = true;
+        return 0;
+    }
+    Q_SCRIPTABLE qlonglong setURL(const QString &) { return 0; }
+    Q_SCRIPTABLE double getTime() { return clock; }
+};
+
+TEST_F(PlayerManagerXPCTest, TheStopOfASeekEndsWhatWasHeardBeforeItWhenItsAnswerComesLate)
+{
+    const QString name = QStringLiteral("org.listra.test.P%1.Clock").arg(QCoreApplication::applicationPid());
+    QDBusConnection own = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("clock-service"));
+    ClockService service;
+    ASSERT_TRUE(own.registerObject(QStringLiteral("/org/listra/Listra_PlayerXPC"), &service,
+                                   QDBusConnection::ExportScriptableSlots));
+    ASSERT_TRUE(own.registerService(name));
+
+    PlayerManagerXPC player(name, QDBusConnection::sessionBus());
+    ASSERT_TRUE(player.hasService());
+    player.setEntry(_entry);
+    player.setTime(5);
+    player.start();
+    ASSERT_TRUE(waitUntil([&] { return service.started; }, 10000));
+    service.clock = 9.5; // the sound played on
+
+    // The seek's stop asks where the sound stopped; the answer comes after the start at 20.
+    player.setTime(20);
+    const std::vector<TimeRange> heard{{5, 9.5}, {20, 20}};
+    EXPECT_TRUE(waitUntil([&] { return rangesOf(*_entry) == heard; }, 10000));
+    EXPECT_EQ(player.desiredTime(), 20) << "the late answer does not move the position back";
+    QDBusConnection::disconnectFromBus(own.name());
+}
+
 TEST_F(PlayerManagerXPCTest, PauseTakesThePositionTheServiceReports)
 {
     PlayerManagerXPC player;
@@ -335,3 +384,5 @@ TEST(PlayerManagerXPCOnALimitedBus, AThousandSeeksWhilePlayingLeaveTheBusAnsweri
 
 } // namespace
 } // namespace listra
+
+#include "playermanagerxpc_test.moc"
