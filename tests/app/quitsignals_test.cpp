@@ -3,6 +3,7 @@
 #include "model/playlist.h"
 #include "tests/support/testsupport.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -16,10 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
+
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <optional>
+#include <poll.h>
 #include <sys/types.h>
+#include <vector>
 
 using namespace listra;
 
@@ -95,6 +102,140 @@ private:
     QString _name;
 };
 
+// The desktop's session manager, as much of it as a logout needs: it listens for the program's
+// connection, registers it, asks it to save itself for a shutdown without asking the user
+// anything, and hears when it is done.
+class SessionManager {
+public:
+    SessionManager()
+    {
+        char error[256] = {};
+        if (!SmsInitialize("listra-test", "1.0", &SessionManager::newClient, this, &acceptAnyHost, sizeof error, error))
+            return;
+        if (!IceListenForConnections(&_listenerCount, &_listeners, sizeof error, error))
+            return;
+        for (int i = 0; i < _listenerCount; ++i)
+            IceSetHostBasedAuthProc(_listeners[i], &acceptAnyHost);
+        char *ids = IceComposeNetworkIdList(_listenerCount, _listeners);
+        _address = QString::fromLatin1(ids);
+        std::free(ids);
+    }
+    ~SessionManager()
+    {
+        for (IceConn connection : _connections)
+            IceCloseConnection(connection);
+        if (_listeners)
+            IceFreeListenObjs(_listenerCount, _listeners);
+    }
+    SessionManager(const SessionManager &) = delete;
+    SessionManager &operator=(const SessionManager &) = delete;
+
+    // What a client finds in SESSION_MANAGER.
+    [[nodiscard]] const QString &address() const { return _address; }
+    // Serves the connections until the condition holds or the time runs out.
+    bool serveUntil(const std::function<bool()> &condition, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!condition()) {
+            if (deadline.hasExpired())
+                return false;
+            serveOnce(50);
+        }
+        return true;
+    }
+    [[nodiscard]] bool hasClient() const { return _client != nullptr; }
+    // The logout: save yourself, a shutdown follows, nobody may be asked. True once the client
+    // said it had.
+    bool logOut()
+    {
+        if (!_client)
+            return false;
+        _saved = false;
+        SmsSaveYourself(_client, SmSaveBoth, True, SmInteractStyleNone, False);
+        return serveUntil([this] { return _saved; }, 20000);
+    }
+
+private:
+    // The program runs on this computer, as the test's own user.
+    static Bool acceptAnyHost(char *) { return True; }
+    static SessionManager &of(SmPointer data) { return *static_cast<SessionManager *>(data); }
+
+    static Status newClient(SmsConn, SmPointer data, unsigned long *mask, SmsCallbacks *callbacks, char **)
+    {
+        *callbacks = {};
+        *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask
+                | SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask | SmsSaveYourselfDoneProcMask
+                | SmsCloseConnectionProcMask | SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask
+                | SmsGetPropertiesProcMask;
+        callbacks->register_client = {[](SmsConn client, SmPointer manager, char *previousId) -> Status {
+                                          std::free(previousId);
+                                          of(manager)._client = client;
+                                          char id[] = "1listra-test";
+                                          return SmsRegisterClientReply(client, id);
+                                      },
+                                      data};
+        callbacks->interact_request = {[](SmsConn, SmPointer, int) {}, data};
+        callbacks->interact_done = {[](SmsConn, SmPointer, Bool) {}, data};
+        callbacks->save_yourself_request = {[](SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}, data};
+        callbacks->save_yourself_phase2_request = {[](SmsConn client, SmPointer) { SmsSaveYourselfPhase2(client); }, data};
+        callbacks->save_yourself_done = {[](SmsConn, SmPointer manager, Bool) { of(manager)._saved = true; }, data};
+        callbacks->close_connection = {[](SmsConn client, SmPointer manager, int count, char **reasons) {
+                                           SmFreeReasons(count, reasons);
+                                           SmsCleanUp(client);
+                                           of(manager)._client = nullptr;
+                                       },
+                                       data};
+        callbacks->set_properties = {[](SmsConn, SmPointer, int count, SmProp **properties) {
+                                         for (int i = 0; i < count; ++i)
+                                             SmFreeProperty(properties[i]);
+                                         std::free(properties);
+                                     },
+                                     data};
+        callbacks->delete_properties = {[](SmsConn, SmPointer, int count, char **names) {
+                                            for (int i = 0; i < count; ++i)
+                                                std::free(names[i]);
+                                            std::free(names);
+                                        },
+                                        data};
+        callbacks->get_properties = {[](SmsConn client, SmPointer) { SmsReturnProperties(client, 0, nullptr); }, data};
+        return 1;
+    }
+
+    void serveOnce(int timeoutMs)
+    {
+        std::vector<pollfd> watched;
+        for (int i = 0; i < _listenerCount; ++i)
+            watched.push_back({IceGetListenConnectionNumber(_listeners[i]), POLLIN, 0});
+        for (IceConn connection : _connections)
+            watched.push_back({IceConnectionNumber(connection), POLLIN, 0});
+        if (::poll(watched.data(), watched.size(), timeoutMs) <= 0)
+            return;
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            if (!(watched[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            if (int(i) < _listenerCount) {
+                IceAcceptStatus accepted;
+                if (IceConn connection = IceAcceptConnection(_listeners[i], &accepted))
+                    _connections.push_back(connection);
+                continue;
+            }
+            IceConn connection = _connections[i - std::size_t(_listenerCount)];
+            if (IceProcessMessages(connection, nullptr, nullptr) == IceProcessMessagesIOError) {
+                IceCloseConnection(connection);
+                std::erase(_connections, connection);
+                return;
+            }
+        }
+    }
+
+    int _listenerCount = 0;
+    IceListenObj *_listeners = nullptr;
+    QString _address;
+    std::vector<IceConn> _connections;
+    SmsConn _client = nullptr;
+    bool _saved = false;
+};
+
 // The session file as listra-cli dumps it.
 QJsonObject dumped(const QString &session)
 {
@@ -159,15 +300,25 @@ TEST(QuitSignals, WhatWasHeardIsWrittenWhenTheUserMovesOnAndEndsOrClosesAtOnce)
     PrivateDisplay display;
     if (!display.isOpen())
         GTEST_SKIP() << "needs Xvfb and xdotool";
+    SessionManager desktop;
+    ASSERT_FALSE(desktop.address().isEmpty());
     const QString title = QStringLiteral("s.listra");
     struct Case {
         const char *name;
         bool movesOn; // to B, with a zero dropped in A first
+        bool logsOut; // the program lives on the desktop's session manager
         std::function<void(QProcess &)> end;
     } cases[] = {
-        {"Ctrl+Q just after moving on", true, [&](QProcess &) { EXPECT_TRUE(display.type(title, {"ctrl+q"})); }},
-        {"SIGTERM just after moving on", true, [](QProcess &listra) { ::kill(pid_t(listra.processId()), SIGTERM); }},
-        {"Ctrl+W while playing", false,
+        {"Ctrl+Q just after moving on", true, false, [&](QProcess &) { EXPECT_TRUE(display.type(title, {"ctrl+q"})); }},
+        {"SIGTERM just after moving on", true, false,
+         [](QProcess &listra) { ::kill(pid_t(listra.processId()), SIGTERM); }},
+        {"the logout just after moving on", true, true,
+         [&](QProcess &listra) {
+             EXPECT_TRUE(desktop.logOut());
+             // What the desktop does to a program still there once everyone has saved.
+             listra.kill();
+         }},
+        {"Ctrl+W while playing", false, false,
          [&](QProcess &listra) {
              EXPECT_TRUE(display.type(title, {"ctrl+w"}));
              EXPECT_TRUE(display.xdotool({"search", "--sync", "--name", "^Listra$"}));
@@ -188,10 +339,16 @@ TEST(QuitSignals, WhatWasHeardIsWrittenWhenTheUserMovesOnAndEndsOrClosesAtOnce)
         QProcessEnvironment env = environmentIn(home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), display.name());
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        if (c.logsOut)
+            env.insert(QStringLiteral("SESSION_MANAGER"), desktop.address());
         listra.setProcessEnvironment(env);
         listra.setProcessChannelMode(QProcess::ForwardedChannels);
         listra.start(program, {session});
         ASSERT_TRUE(listra.waitForStarted());
+        if (c.logsOut) {
+            ASSERT_TRUE(desktop.serveUntil([&] { return desktop.hasClient(); }, 20000)) << c.name;
+        }
 
         // Three of A's four seconds heard: a play.
         ASSERT_TRUE(display.type(title, {"space"})) << c.name;
@@ -203,7 +360,9 @@ TEST(QuitSignals, WhatWasHeardIsWrittenWhenTheUserMovesOnAndEndsOrClosesAtOnce)
         }
         c.end(listra);
         ASSERT_TRUE(listra.waitForFinished(20000)) << c.name;
-        EXPECT_EQ(listra.exitCode(), 0) << c.name;
+        if (!c.logsOut) {
+            EXPECT_EQ(listra.exitCode(), 0) << c.name;
+        }
 
         const QJsonObject a = dumped(session).value("playlist").toArray().at(0).toObject();
         EXPECT_EQ(a.value("playedDates").toArray().size(), 1) << c.name;
