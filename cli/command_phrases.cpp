@@ -9,7 +9,7 @@ namespace listra::cli {
 
 namespace {
 
-// Milliseconds are finer than the 10 ms windows the phrases are found in.
+// Milliseconds are finer than the 5 ms windows the phrases are found in.
 QString seconds(double value)
 {
     return QString::number(std::round(value * 1000.0) / 1000.0, 'g', 12);

@@ -5,51 +5,78 @@
 
 namespace listra {
 
-LevelEnvelope::LevelEnvelope(std::int64_t windowFrames, int channels)
-    : _windowFrames(std::max<std::int64_t>(1, windowFrames)), _channels(std::max(1, channels))
+LevelEnvelope::LevelEnvelope(std::int64_t windowFrames, int channels, std::int64_t firstFrame)
+    : _windowFrames(std::max<std::int64_t>(1, windowFrames)), _channels(std::max(1, channels)),
+      _filled(std::max<std::int64_t>(0, firstFrame) % _windowFrames), _inHead(_filled != 0)
 {
 }
 
-void LevelEnvelope::append(const float *frames, std::int64_t count)
+void LevelEnvelope::append(const std::int16_t *samples, std::int64_t frames)
 {
-    while (count > 0) {
-        const std::int64_t run = std::min(count, _windowFrames - _filled);
-        const std::int64_t samples = run * _channels;
-        // Sample k of a window goes to sum k mod lanes, wherever the pieces begin and end.
-        const std::int64_t first = _filled * _channels;
-        std::int64_t i = 0;
-        for (; i < samples && (first + i) % lanes != 0; ++i)
-            _sums[(first + i) % lanes] += frames[i] * frames[i];
-        for (; i + lanes <= samples; i += lanes) {
-            for (int lane = 0; lane < lanes; ++lane)
-                _sums[lane] += frames[i + lane] * frames[i + lane];
-        }
-        for (; i < samples; ++i)
-            _sums[(first + i) % lanes] += frames[i] * frames[i];
+    while (frames > 0) {
+        const std::int64_t run = std::min(frames, _windowFrames - _filled);
+        const std::int64_t count = run * _channels;
+        std::int64_t sum = 0;
+        for (std::int64_t i = 0; i < count; ++i)
+            sum += std::int32_t(samples[i]) * std::int32_t(samples[i]);
+        _current.sumOfSquares += sum;
+        _current.frames += run;
         _filled += run;
-        frames += samples;
-        count -= run;
+        samples += count;
+        frames -= run;
         if (_filled == _windowFrames)
-            closeWindow(_windowFrames);
+            close();
     }
+}
+
+void LevelEnvelope::close()
+{
+    if (_inHead) {
+        _head = _current;
+        _headClosed = true;
+        _inHead = false;
+    } else {
+        _decibels.push_back(decibelsOf(_current));
+    }
+    _current = {};
+    _filled = 0;
 }
 
 void LevelEnvelope::finish()
 {
-    if (_filled > 0)
-        closeWindow(_filled);
+    if (_current.frames > 0) {
+        _inHead = false; // the track's end closes it whatever came before
+        close();
+    }
 }
 
-void LevelEnvelope::closeWindow(std::int64_t frames)
+void LevelEnvelope::join(LevelEnvelope &&next)
 {
-    double sum = 0;
-    for (float lane : _sums)
-        sum += double(lane);
-    const double meanPower = sum / double(frames * _channels);
-    const float decibels = meanPower > 0 ? float(10.0 * std::log10(meanPower)) : floorDecibels;
-    _decibels.push_back(std::max(decibels, floorDecibels));
-    std::fill(std::begin(_sums), std::end(_sums), 0.0f);
-    _filled = 0;
+    if (!next._headClosed && next._inHead) {
+        // The next stretch ends inside the window this one ends in.
+        _current.sumOfSquares += next._current.sumOfSquares;
+        _current.frames += next._current.frames;
+        _filled = next._filled;
+        return;
+    }
+    if (next._headClosed) {
+        _current.sumOfSquares += next._head.sumOfSquares;
+        _current.frames += next._head.frames;
+        _filled = _windowFrames;
+        close();
+    }
+    _decibels.insert(_decibels.end(), next._decibels.begin(), next._decibels.end());
+    _current = next._current;
+    _filled = next._filled;
+}
+
+float LevelEnvelope::decibelsOf(const Window &window) const
+{
+    if (window.sumOfSquares <= 0 || window.frames <= 0)
+        return floorDecibels;
+    constexpr double fullScalePower = 32768.0 * 32768.0;
+    const double meanPower = double(window.sumOfSquares) / (double(window.frames * _channels) * fullScalePower);
+    return std::max(float(10.0 * std::log10(meanPower)), floorDecibels);
 }
 
 } // namespace listra

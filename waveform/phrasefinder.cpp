@@ -1,89 +1,48 @@
 #include "waveform/phrasefinder.h"
 
 #include "media/audiodecoder.h"
-#include "waveform/levelenvelope.h"
+#include "waveform/trackreading.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace listra {
 
-namespace {
-
-struct Stretch {
-    std::vector<float> decibels;
-    std::int64_t frames = 0;
-};
-
-Result<Stretch> envelopeOfStretch(media::AudioDecoder &decoder, std::int64_t windowFrames, std::int64_t startFrame,
-                                  std::int64_t endFrame, const std::atomic<bool> *cancel)
+std::int64_t PhraseFinder::windowFramesAt(int sampleRate)
 {
-    LevelEnvelope envelope(windowFrames, decoder.format().channels);
-    auto frames = readStretch(
-        decoder, startFrame, endFrame,
-        [&](const void *data, std::int64_t count) { envelope.append(static_cast<const float *>(data), count); }, cancel);
-    if (!frames)
-        return frames.error();
-    // Segments in the middle end on a window boundary; only the last may leave a short window.
-    envelope.finish();
-    return Stretch{envelope.takeDecibels(), frames.value()};
+    return std::max<std::int64_t>(1, std::llround(LevelEnvelope::windowSeconds * sampleRate));
 }
-
-} // namespace
 
 Result<PhraseFinder::Envelope> PhraseFinder::envelope(const QString &audioPath, ReadingMode mode,
                                                       const std::atomic<bool> *cancel)
 {
-    auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Float32);
+    auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Int16);
     if (!opened)
         return opened.error();
     media::AudioDecoder &decoder = *opened.value();
     const media::AudioFormat format = decoder.format();
     if (format.sampleRate <= 0)
         return Error{QStringLiteral("The file gives no sample rate.")};
-    const std::int64_t windowFrames =
-        std::max<std::int64_t>(1, std::llround(LevelEnvelope::windowSeconds * format.sampleRate));
+    TrackReading::Wanted wanted;
+    wanted.envelopeWindowFrames = windowFramesAt(format.sampleRate);
 
-    Envelope result;
-    result.windowSeconds = double(windowFrames) / format.sampleRate;
-    std::int64_t frames = 0;
-    bool done = false;
-    if (mode == ReadingMode::Parallel) {
-        const std::vector<std::int64_t> starts = SegmentedReading::plan(decoder, windowFrames);
-        std::vector<Stretch> segments(starts.size());
-        const std::optional<Status> read = SegmentedReading::read(
-            decoder, starts,
-            [&](media::AudioDecoder &segmentDecoder, std::size_t index, std::int64_t startFrame,
-                std::int64_t endFrame) -> Result<std::int64_t> {
-                auto stretch = envelopeOfStretch(segmentDecoder, windowFrames, startFrame, endFrame, cancel);
-                if (!stretch)
-                    return stretch.error();
-                segments[index] = std::move(stretch).value();
-                return segments[index].frames;
-            });
-        if (read && !*read)
-            return read->error();
-        if (read) {
-            for (const Stretch &segment : segments) {
-                result.decibels.insert(result.decibels.end(), segment.decibels.begin(), segment.decibels.end());
-                frames += segment.frames;
-            }
-            done = true;
-        }
-    }
-    if (!done) {
+    std::optional<Result<TrackReading::Read>> read;
+    if (mode == ReadingMode::Parallel)
+        read = TrackReading::readInParallel(decoder, wanted, cancel);
+    if (!read) {
         // A parallel attempt may have moved the decoder.
         if (decoder.position() != 0) {
             if (Status sought = decoder.seekToFrame(0); !sought)
                 return sought.error();
         }
-        auto stretch = envelopeOfStretch(decoder, windowFrames, 0, -1, cancel);
-        if (!stretch)
-            return stretch.error();
-        result.decibels = std::move(stretch->decibels);
-        frames = stretch->frames;
+        read.emplace(TrackReading::readOnce(decoder, 0, -1, wanted, cancel));
     }
-    result.totalSeconds = double(frames) / format.sampleRate;
+    if (!*read)
+        return read->error();
+    Envelope result;
+    result.decibels = std::move(read->value().envelope);
+    result.windowSeconds = double(wanted.envelopeWindowFrames) / format.sampleRate;
+    result.totalSeconds = double(read->value().frames) / format.sampleRate;
     return result;
 }
 

@@ -2,17 +2,18 @@
 
 #include "common/result.h"
 #include "model/phrase.h"
+#include "waveform/levelenvelope.h"
 #include "waveform/pauserule.h"
-#include "waveform/segmentedreading.h"
+#include "waveform/readingmode.h"
 
 #include <QString>
 
 #include <atomic>
-#include <vector>
+#include <cstdint>
 
 namespace listra {
 
-// The phrases of a file's first audio track: its level envelope in windows of 10 ms, decoded
+// The phrases of a file's first audio track: its level envelope in windows of 5 ms, decoded
 // the way the waveform is (in parallel segments for a long track), and the pauses in it.
 class PhraseFinder final {
 public:
@@ -22,14 +23,13 @@ public:
                                                  const std::atomic<bool> *cancel = nullptr,
                                                  const PauseRule &rule = {});
 
-    struct Envelope {
-        std::vector<float> decibels;
-        double windowSeconds = 0;
-        double totalSeconds = 0;
-    };
+    using Envelope = TrackEnvelope;
     // The envelope find() works from.
     [[nodiscard]] static Result<Envelope> envelope(const QString &audioPath, ReadingMode mode,
                                                    const std::atomic<bool> *cancel = nullptr);
+
+    // The frames of one envelope window at a sample rate.
+    [[nodiscard]] static std::int64_t windowFramesAt(int sampleRate);
 };
 
 } // namespace listra

@@ -2,8 +2,8 @@
 
 #include "media/trackinfo.h"
 #include "media/audiodecoder.h"
-#include "waveform/levelreducer.h"
-#include "waveform/segmentedreading.h"
+#include "waveform/phrasefinder.h"
+#include "waveform/trackreading.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -12,8 +12,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <numeric>
 
 namespace listra {
 
@@ -46,87 +44,9 @@ std::optional<SamplesExtractorError> checkBeforeReading(const QString &audioPath
     return std::nullopt;
 }
 
-struct SegmentResult {
-    std::vector<float> levels; // dB, unscaled
-    float sampleMax = -std::numeric_limits<float>::infinity();
-    std::int64_t frames = 0;
-    std::optional<media::DecodeDamage> damage;
-};
-
-// The earlier of two reports, with the count of both.
-std::optional<media::DecodeDamage> joinedDamage(std::optional<media::DecodeDamage> a, const std::optional<media::DecodeDamage> &b)
-{
-    if (!a || !b)
-        return a ? a : b;
-    const int count = a->count + b->count;
-    if (b->firstSeconds < a->firstSeconds)
-        a = b;
-    a->count = count;
-    return a;
-}
-
-// Reduces frames [startFrame, endFrame) of the track (endFrame < 0: to the end), the decoder
-// being at startFrame already. The last part of a track reduces its leftover samples into one
-// more value; a segment in the middle holds whole blocks only.
-enum class Portion { Last, Middle };
-Result<SegmentResult> reduceFrames(media::AudioDecoder &decoder, std::int64_t startFrame, std::int64_t endFrame,
-                                   std::int64_t samplesPerPixel, float noiseFloor, Portion portion)
-{
-    const int channels = decoder.format().channels;
-    LevelReducer reducer(samplesPerPixel, noiseFloor,
-                         portion == Portion::Last ? LevelReducer::Remainder::Keep : LevelReducer::Remainder::None);
-    auto frames = readStretch(decoder, startFrame, endFrame, [&](const void *data, std::int64_t count) {
-        reducer.append(static_cast<const std::uint8_t *>(data), std::size_t(count * channels) * 2);
-    });
-    if (!frames)
-        return frames.error();
-    if (portion == Portion::Last)
-        reducer.finish();
-    SegmentResult result;
-    result.frames = frames.value();
-    result.damage = decoder.damage();
-    result.sampleMax = reducer.sampleMax();
-    result.levels = reducer.takeLevels();
-    return result;
-}
-
-// Splits the track at block boundaries that fall on whole frames, so every segment reduces
-// exactly the blocks a single pass would, and joins the segments in order. Empty when the
-// track is too short to gain anything or a segment came out short.
-std::optional<Result<SegmentResult>> reduceInParallel(media::AudioDecoder &first,
-                                                      std::int64_t samplesPerPixel, float noiseFloor)
-{
-    const int channels = std::max(1, first.format().channels);
-    const std::int64_t alignFrames = samplesPerPixel / std::gcd<std::int64_t>(samplesPerPixel, channels);
-    const std::vector<std::int64_t> startFrames = SegmentedReading::plan(first, alignFrames);
-    std::vector<SegmentResult> segments(startFrames.size());
-    const std::optional<Status> read = SegmentedReading::read(
-        first, startFrames,
-        [&](media::AudioDecoder &decoder, std::size_t index, std::int64_t startFrame,
-            std::int64_t endFrame) -> Result<std::int64_t> {
-            auto reduced = reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor,
-                                        endFrame < 0 ? Portion::Last : Portion::Middle);
-            if (!reduced)
-                return reduced.error();
-            segments[index] = std::move(reduced).value();
-            return segments[index].frames;
-        });
-    if (!read)
-        return std::nullopt;
-    if (!*read)
-        return Result<SegmentResult>(read->error());
-    SegmentResult joined;
-    for (SegmentResult &segment : segments) {
-        joined.levels.insert(joined.levels.end(), segment.levels.begin(), segment.levels.end());
-        joined.sampleMax = std::max(joined.sampleMax, segment.sampleMax);
-        joined.frames += segment.frames;
-        joined.damage = joinedDamage(joined.damage, segment.damage);
-    }
-    return Result<SegmentResult>(std::move(joined));
-}
-
 SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
-                                        int desiredNumberOfSamples, SamplesExtractor::Mode mode)
+                                        int desiredNumberOfSamples, SamplesExtractor::Mode mode,
+                                        SamplesExtractor::Envelope *envelope)
 {
     const float noiseFloor = SamplesExtractor::noiseFloor();
     auto opened = media::AudioDecoder::open(audioPath, media::SampleFormat::Int16);
@@ -145,11 +65,16 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
     double totalSamples = double(std::int64_t(channels) * decoder.totalFrames());
     if (closedRange)
         totalSamples = double(channels) * double(format.sampleRate) * timeRange->durationSeconds;
-    const auto samplesPerPixel = std::max<std::int64_t>(1, std::int64_t(totalSamples / desiredNumberOfSamples));
+    TrackReading::Wanted wanted;
+    wanted.samplesPerPixel = std::max<std::int64_t>(1, std::int64_t(totalSamples / desiredNumberOfSamples));
+    wanted.noiseFloor = noiseFloor;
+    // The envelope is of the whole track only.
+    if (envelope && !timeRange)
+        wanted.envelopeWindowFrames = PhraseFinder::windowFramesAt(format.sampleRate);
 
-    std::optional<Result<SegmentResult>> reduced;
+    std::optional<Result<TrackReading::Read>> reduced;
     if (mode == SamplesExtractor::Mode::Parallel && !timeRange)
-        reduced = reduceInParallel(decoder, samplesPerPixel, noiseFloor);
+        reduced = TrackReading::readInParallel(decoder, wanted);
     if (!reduced) {
         std::int64_t startFrame = 0;
         std::int64_t endFrame = -1;
@@ -162,20 +87,26 @@ SamplesExtractor::Outcome readAndReduce(const QString &audioPath, std::optional<
         // The parallel attempt may have moved the decoder.
         Status sought = decoder.position() != startFrame ? decoder.seekToFrame(startFrame) : Status();
         if (sought)
-            reduced.emplace(reduceFrames(decoder, startFrame, endFrame, samplesPerPixel, noiseFloor, Portion::Last));
+            reduced.emplace(TrackReading::readOnce(decoder, startFrame, endFrame, wanted));
         else
             reduced.emplace(Error{sought.errorMessage()});
     }
     if (!*reduced)
         return readFailed(reduced->errorMessage());
 
+    TrackReading::Read &read = reduced->value();
     SamplesExtractor::Levels levels;
-    levels.sampleMax = reduced->value().sampleMax;
-    levels.levels = std::move(reduced->value().levels);
-    if (const auto &damage = reduced->value().damage)
+    levels.sampleMax = read.sampleMax;
+    levels.levels = std::move(read.levels);
+    if (const auto &damage = read.damage)
         levels.damage = damage->description();
     for (float &level : levels.levels)
         level /= noiseFloor;
+    if (envelope && wanted.envelopeWindowFrames > 0) {
+        envelope->decibels = std::move(read.envelope);
+        envelope->windowSeconds = double(wanted.envelopeWindowFrames) / format.sampleRate;
+        envelope->totalSeconds = double(read.frames) / format.sampleRate;
+    }
     return levels;
 }
 
@@ -192,11 +123,11 @@ void SamplesExtractor::setNoiseFloor(float decibels)
 }
 
 SamplesExtractor::Outcome SamplesExtractor::extractNow(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
-                                                       int desiredNumberOfSamples, Mode mode)
+                                                       int desiredNumberOfSamples, Mode mode, Envelope *envelope)
 {
     if (auto error = checkBeforeReading(audioPath))
         return *error;
-    return readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode);
+    return readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode, envelope);
 }
 
 void SamplesExtractor::extractSamples(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
@@ -209,7 +140,7 @@ void SamplesExtractor::extractSamples(const QString &audioPath, std::optional<Ex
         return;
     }
     QThread *worker = QThread::create([=] {
-        Outcome outcome = readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode);
+        Outcome outcome = readAndReduce(audioPath, timeRange, desiredNumberOfSamples, mode, nullptr);
         if (std::holds_alternative<Silent>(outcome))
             return;
         auto deliver = [outcome = std::move(outcome), success, failure, identifier] {

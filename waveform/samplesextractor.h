@@ -1,5 +1,6 @@
 #pragma once
 
+#include "waveform/levelenvelope.h"
 #include "waveform/samplesextractorerror.h"
 #include "waveform/segmentedreading.h"
 
@@ -48,9 +49,12 @@ public:
     struct Silent {};
     using Outcome = std::variant<Levels, SamplesExtractorError, Silent>;
 
-    // The whole extraction on the calling thread (what the worker runs), for tools and checks.
+    using Envelope = TrackEnvelope;
+    // The whole extraction on the calling thread (what the worker runs). With an envelope and no
+    // time range, the same decode fills the envelope the phrases are found in as well.
     [[nodiscard]] static Outcome extractNow(const QString &audioPath, std::optional<ExtractionTimeRange> timeRange,
-                                            int desiredNumberOfSamples, Mode mode = Mode::Parallel);
+                                            int desiredNumberOfSamples, Mode mode = Mode::Parallel,
+                                            Envelope *envelope = nullptr);
 };
 
 } // namespace listra
