@@ -1,7 +1,6 @@
 #include "waveform/segmentedreading.h"
 
 #include <algorithm>
-#include <latch>
 #include <memory>
 #include <thread>
 
@@ -62,31 +61,23 @@ std::vector<std::int64_t> SegmentedReading::plan(const media::AudioDecoder &deco
     return startFrames;
 }
 
-std::optional<Status> SegmentedReading::read(media::AudioDecoder &first, const std::vector<std::int64_t> &startFrames,
+std::optional<Status> SegmentedReading::read(const media::AudioDecoder &first, const std::vector<std::int64_t> &startFrames,
                                              const ReadSegment &readSegment)
 {
     if (startFrames.size() < 2)
         return std::nullopt;
     std::vector<std::optional<Result<std::int64_t>>> results(startFrames.size());
     std::atomic<bool> reopenFailed{false};
-    std::latch reopened(std::ptrdiff_t(startFrames.size() - 1));
+    // Every segment, the first included, reads with a decoder of its own: `first` is only read
+    // from, so no segment waits for the others to have opened theirs.
     auto run = [&](std::size_t index) {
-        std::unique_ptr<media::AudioDecoder> own;
-        media::AudioDecoder *decoder = &first;
-        if (index > 0) {
-            auto opened = first.reopenAt(startFrames[index]);
-            reopened.count_down();
-            if (!opened) {
-                reopenFailed = true;
-                return;
-            }
-            own = std::move(opened).value();
-            decoder = own.get();
-        } else {
-            reopened.wait();
+        auto opened = first.reopenAt(startFrames[index]);
+        if (!opened) {
+            reopenFailed = true;
+            return;
         }
         const bool last = index + 1 == startFrames.size();
-        results[index].emplace(readSegment(*decoder, index, startFrames[index], last ? -1 : startFrames[index + 1]));
+        results[index].emplace(readSegment(**opened, index, startFrames[index], last ? -1 : startFrames[index + 1]));
     };
     std::vector<std::thread> threads;
     for (std::size_t index = 1; index < startFrames.size(); ++index)

@@ -32,10 +32,10 @@ public:
     // short to gain anything or the decoder cannot jump.
     [[nodiscard]] static std::vector<std::int64_t> plan(const media::AudioDecoder &decoder, std::int64_t alignFrames);
 
-    // Reads every segment on a thread of its own; the first one on `first` (which stays still
-    // until the others have opened their decoders from it). Empty when a segment could not be
-    // opened or came out shorter than planned: then read in one pass, from wherever `first` is.
-    [[nodiscard]] static std::optional<Status> read(media::AudioDecoder &first, const std::vector<std::int64_t> &startFrames,
+    // Reads every segment on a thread and a decoder of its own, each reopened from `first`,
+    // which does not move. Empty when a segment could not be opened or came out shorter than
+    // planned: then read in one pass.
+    [[nodiscard]] static std::optional<Status> read(const media::AudioDecoder &first, const std::vector<std::int64_t> &startFrames,
                                                     const ReadSegment &readSegment);
 };
 
