@@ -62,6 +62,7 @@ public:
 
     [[nodiscard]] Transport &transport() { return _transport; }
     [[nodiscard]] Logger &logger() { return _logger; }
+    [[nodiscard]] PhraseCache &phraseCache() { return _phrases; }
     [[nodiscard]] Scrubber *scrubber() const { return _scrubber.get(); }
     [[nodiscard]] ListeningLoop &loop() { return _loop; }
     [[nodiscard]] PhraseDrill &drill() { return _drill; }
@@ -170,7 +171,8 @@ private:
     bool _phrasesAwaited = false;
     std::shared_ptr<Scrubber> _scrubber;
     QTimer _ticker;
-    // Finding a file's phrases decodes all of it: it waits until the user stays on the file.
+    // Finding a file's phrases decodes all of it: when the waveform's reading has not found them,
+    // that waits until the user stays on the file.
     QTimer _phraseSearchDelay;
     Logger _logger;
     // The row of the entry that has just played to its end, until the listening goes on: the

@@ -305,6 +305,11 @@ void MainViewController::followTranscript(double seconds, bool playing)
     _transcriptPane->follow(seconds, playing);
 }
 
+void MainViewController::setPhraseCache(PhraseCache *phrases)
+{
+    _waveformLoader->setPhraseCache(phrases);
+}
+
 void MainViewController::refreshWaveform()
 {
     _waveformLoader->load(_waveformEntry);

@@ -21,6 +21,7 @@ class InfoViewController;
 class InterceptingTextField;
 class NotifierView;
 class NoteEntryController;
+class PhraseCache;
 class PlaylistTableController;
 class PlaylistTableView;
 class TimeSlider;
@@ -41,6 +42,8 @@ public:
     // Not owned; set once while the window is put together.
     void setTable(PlaylistTableController *table);
     void setNoteEntry(NoteEntryController *noteEntry) { _noteEntry = noteEntry; }
+    // The waveform's reading of a file finds its phrases for this cache too.
+    void setPhraseCache(PhraseCache *phrases);
 
     // ListeningDisplay
     void showPosition(const PlaylistEntryPtr &entry, bool opened, double seconds) override;

@@ -112,6 +112,7 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _editor->setTable(_table);
     _view->setTable(_table);
     _view->setNoteEntry(_noteEntry);
+    _view->setPhraseCache(&_listening->phraseCache());
 
     TimeSlider *slider = _view->timeSlider();
     slider->setPlayer(&_listening->player());

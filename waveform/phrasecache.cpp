@@ -31,6 +31,35 @@ void PhraseCache::cancelSearchOtherThan(const QString &audioPath)
 {
     if (_searching != audioPath)
         cancelSearch();
+    if (_waiting != audioPath)
+        _waiting.clear();
+}
+
+void PhraseCache::expect(const QString &audioPath)
+{
+    if (!audioPath.isEmpty() && !_known.contains(audioPath))
+        ++_expected[audioPath];
+}
+
+void PhraseCache::offer(const QString &audioPath, const Result<PhraseList> &found)
+{
+    if (auto expected = _expected.find(audioPath); expected != _expected.end() && --expected.value() <= 0)
+        _expected.erase(expected);
+    if (_known.contains(audioPath))
+        return;
+    if (!found) {
+        if (_waiting == audioPath && !_expected.contains(audioPath)) {
+            _waiting.clear();
+            request(audioPath, _waitingMode);
+        }
+        return;
+    }
+    if (_searching == audioPath)
+        cancelSearch();
+    if (_waiting == audioPath)
+        _waiting.clear();
+    _known.insert(audioPath, found.value());
+    emit phrasesFound(audioPath);
 }
 
 void PhraseCache::request(const QString &audioPath, ReadingMode mode)
@@ -38,8 +67,14 @@ void PhraseCache::request(const QString &audioPath, ReadingMode mode)
     if (_known.contains(audioPath) || (!_searching.isEmpty() && _searching == audioPath))
         return;
     cancelSearch();
+    _waiting.clear();
     if (audioPath.isEmpty())
         return;
+    if (_expected.contains(audioPath)) {
+        _waiting = audioPath;
+        _waitingMode = mode;
+        return;
+    }
     _searching = audioPath;
     _cancel = std::make_shared<std::atomic<bool>>(false);
     QThread *worker = QThread::create([this, audioPath, mode, cancel = _cancel] {

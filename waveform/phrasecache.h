@@ -27,8 +27,15 @@ public:
     // Cancels what is under way and waits for it to stop.
     ~PhraseCache() override;
 
-    // Starts finding the file's phrases unless they are known or being found already.
+    // Starts finding the file's phrases unless they are known or being found already, here or
+    // by a reading that was announced with expect().
     void request(const QString &audioPath, ReadingMode mode);
+    // Another reading of the file (the waveform's) finds its phrases in the same decode: a
+    // request for them waits for its offer() instead of decoding the file again.
+    void expect(const QString &audioPath);
+    // What such a reading found. When it could not find them, a request that waited for them
+    // decodes the file itself (and reports why it failed, if it does).
+    void offer(const QString &audioPath, const Result<PhraseList> &found);
     // Cancels the search under way unless it is for this file (empty: any search).
     void cancelSearchOtherThan(const QString &audioPath);
     // Null while they are not known. A file whose phrases could not be found has none.
@@ -44,6 +51,9 @@ private:
     void cancelSearch();
 
     QHash<QString, PhraseList> _known;
+    QHash<QString, int> _expected; // readings under way elsewhere, by file
+    QString _waiting;              // requested, and waiting for such a reading
+    ReadingMode _waitingMode = ReadingMode::Sequential;
     QString _searching;
     std::shared_ptr<std::atomic<bool>> _cancel;
     std::vector<QThread *> _threads;
