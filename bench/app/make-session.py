@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """make-session.py N AUDIO OUT.listra: a session of N entries shaped like a long course (the
-generator of bench/plist), whose current entry is the real file AUDIO so that it plays."""
+generator of bench/plist), whose current entry is the real file AUDIO so that it plays.
+make-session.py --files OUT.listra AUDIO...: a session of those real files, the first current."""
 import importlib.util
 import os
 import pathlib
@@ -12,11 +13,21 @@ spec = importlib.util.spec_from_file_location("make_session", here.parent / "pli
 generator = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(generator)
 
-n, audio, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-session = generator.build_session(n)
-current = session["currentItem"]
-session["playlist"][current]["_url"] = {"relative": pathlib.Path(os.path.abspath(audio)).as_uri()}
-session["playlist"][current].pop("_cachedDuration", None)
+def real(entry, audio):
+    entry["_url"] = {"relative": pathlib.Path(os.path.abspath(audio)).as_uri()}
+    entry.pop("_cachedDuration", None)
+
+
+if sys.argv[1] == "--files":
+    out, files = sys.argv[2], sys.argv[3:]
+    session = generator.build_session(len(files))
+    for entry, audio in zip(session["playlist"], files):
+        real(entry, audio)
+    session["currentItem"] = 0
+else:
+    n, audio, out = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+    session = generator.build_session(n)
+    real(session["playlist"][session["currentItem"]], audio)
 session["currentTime"] = 12.0
 with open(out + ".part", "wb") as f:
     plistlib.dump(session, f, fmt=plistlib.FMT_BINARY)

@@ -5,9 +5,15 @@
 //   listra-windowbench memory SESSION SECONDS   plays the current entry of SESSION, then prints
 //                                               the peak resident size (hwm_kb) and what the
 //                                               resident pages are at the end
+//   listra-windowbench waveform SESSION         selects every entry of SESSION in turn and prints
+//                                               the milliseconds from each selection to the first
+//                                               paint of its waveform (first_paint_ms, one line
+//                                               per entry, in order)
 #include "app/listeningcoordinator.h"
 #include "app/mainwindow.h"
 #include "app/sessioncontroller.h"
+#include "model/playlist.h"
+#include "waveform/waveformview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,6 +122,69 @@ int memory(const QString &session, double seconds)
     return 0;
 }
 
+// Paints of the waveform view that show a picture, timed from when the watch began.
+class FirstPaintWatch final : public QObject {
+public:
+    explicit FirstPaintWatch(WaveformView &view) : _view(view) { view.installEventFilter(this); }
+
+    void start()
+    {
+        _seen = false;
+        _clock.start();
+    }
+    [[nodiscard]] bool seen() const { return _seen; }
+    [[nodiscard]] double milliseconds() const { return _milliseconds; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &_view && event->type() == QEvent::Paint && !_seen && !_view.image().isNull()
+            && _view.opacity() > 0.0) {
+            _seen = true;
+            _milliseconds = double(_clock.nsecsElapsed()) / 1e6;
+        }
+        return false;
+    }
+
+private:
+    WaveformView &_view;
+    QElapsedTimer _clock;
+    bool _seen = false;
+    double _milliseconds = 0;
+};
+
+int waveform(const QString &session)
+{
+    MainWindow window;
+    window.show();
+    window.session().loadSession(QUrl::fromLocalFile(session));
+    auto *view = window.findChild<WaveformView *>();
+    if (!view) {
+        std::fprintf(stderr, "the window has no waveform view\n");
+        return 1;
+    }
+    FirstPaintWatch watch(*view);
+    // The first paint, the restored entry's waveform and the modules it loads settle first.
+    runFor(1.5);
+    const qsizetype entries = window.session().playlist().filteredItems().size();
+    for (qsizetype row = 1; row < entries; ++row) {
+        watch.start();
+        window.listening().selectRow(row);
+        QElapsedTimer waited;
+        waited.start();
+        while (!watch.seen() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!watch.seen()) {
+            std::fprintf(stderr, "the waveform of row %lld was not painted within 10 s\n", row);
+            return 1;
+        }
+        std::printf("first_paint_ms %.3f\n", watch.milliseconds());
+        // The phrases found by the same reading arrive with the picture; let the fade run a little.
+        runFor(0.3);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,6 +197,8 @@ int main(int argc, char **argv)
         return tick(args[2], args[3].toDouble());
     if (args.size() == 4 && args[1] == QLatin1String("memory"))
         return memory(args[2], args[3].toDouble());
-    std::fprintf(stderr, "usage: listra-windowbench tick|memory SESSION SECONDS\n");
+    if (args.size() == 3 && args[1] == QLatin1String("waveform"))
+        return waveform(args[2]);
+    std::fprintf(stderr, "usage: listra-windowbench tick|memory SESSION SECONDS | waveform SESSION\n");
     return 2;
 }
