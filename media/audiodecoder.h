@@ -16,6 +16,13 @@ enum class SampleFormat { Float32, Int16 };
 // Seek points of a whole file, found by reading its container without decoding.
 struct SeekIndex;
 
+// A scan of a file's seek points under way on a thread of its own, which the decoders of a
+// parallel reading share: each waits only until the scan has passed its own start.
+class SeekPointScan {
+public:
+    virtual ~SeekPointScan() = default;
+};
+
 struct AudioFormat {
     int sampleRate = 0;
     int channels = 0;
@@ -63,11 +70,20 @@ public:
     // Another decoder of the same file, positioned exactly at frame. It shares what this one
     // measured at its open and knows about the file near frame, so it opens and seeks faster
     // than open() + seekToFrame(); it may then be used on another thread.
-    [[nodiscard]] virtual Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const
+    // With a scan (startSeekPointScan), it takes the seek points near frame from there, once
+    // the scan has found them, instead of reading its own way to frame.
+    [[nodiscard]] virtual Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame,
+                                                                         SeekPointScan *scan = nullptr) const
     {
         (void)frame;
+        (void)scan;
         return Error{QStringLiteral("this decoder cannot be reopened")};
     }
+    // Starts reading the seek points of the whole file for decoders reopened at places far into
+    // it; null when the format needs no scan to jump.
+    [[nodiscard]] virtual std::shared_ptr<SeekPointScan> startSeekPointScan() const { return nullptr; }
+    // Whether startSeekPointScan gives a scan.
+    [[nodiscard]] virtual bool needsSeekPointScan() const { return false; }
 
     [[nodiscard]] virtual AudioFormat format() const = 0;
     // Frames of the whole track as decoding yields them (encoder delay and padding removed).

@@ -13,7 +13,11 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace listra::media {
 
@@ -89,6 +93,93 @@ QString codecDescription(const AVCodecParameters &parameters)
     }
     return QStringLiteral("this kind of audio (the file calls it %1)").arg(tag);
 }
+
+// Reads the container once on a demuxer of its own, handing out the seek points found so far.
+class FfmpegSeekPointScan final : public SeekPointScan {
+public:
+    explicit FfmpegSeekPointScan(std::unique_ptr<AudioContainer> container)
+        : _container(std::move(container)), _thread([this] { run(); })
+    {
+    }
+    ~FfmpegSeekPointScan() override
+    {
+        _cancel = true;
+        _thread.join();
+    }
+    FfmpegSeekPointScan(const FfmpegSeekPointScan &) = delete;
+    FfmpegSeekPointScan &operator=(const FfmpegSeekPointScan &) = delete;
+
+    // The points with timestamps in [from, to], once the scan has passed `to` or ended.
+    std::vector<IndexEntry> pointsBetween(std::int64_t from, std::int64_t to)
+    {
+        std::unique_lock guard(_mutex);
+        _changed.wait(guard, [&] { return _done || _reached >= to; });
+        const auto first = std::lower_bound(_points.begin(), _points.end(), from,
+                                            [](const IndexEntry &entry, std::int64_t t) { return entry.timestamp < t; });
+        std::vector<IndexEntry> near;
+        for (auto entry = first; entry != _points.end() && entry->timestamp <= to; ++entry)
+            near.push_back(*entry);
+        return near;
+    }
+
+private:
+    // Points are handed out this many packets at a time.
+    static constexpr int batchPackets = 512;
+
+    void run()
+    {
+        AVFormatContext *format = _container->formatContext();
+        AVStream *stream = _container->stream();
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            if (int(i) != _container->streamIndex())
+                format->streams[i]->discard = AVDISCARD_ALL;
+        }
+        AVPacket *packet = av_packet_alloc();
+        int packets = 0;
+        std::int64_t reached = INT64_MIN;
+        auto publish = [&](bool done) {
+            // The demuxer thins out its index as it grows, so the new points are those after the
+            // last one handed out, wherever they now stand.
+            const int count = avformat_index_get_entries_count(stream);
+            std::lock_guard guard(_mutex);
+            int first = count;
+            while (first > 0 && (_points.empty() || avformat_index_get_entry(stream, first - 1)->timestamp > _points.back().timestamp))
+                --first;
+            for (int i = first; i < count; ++i) {
+                const AVIndexEntry *entry = avformat_index_get_entry(stream, i);
+                _points.push_back({entry->pos, entry->timestamp, entry->size, entry->min_distance, entry->flags});
+            }
+            _reached = reached;
+            _done = done;
+            _changed.notify_all();
+        };
+        while (packet && !_cancel.load(std::memory_order_relaxed) && av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index == _container->streamIndex()) {
+                const std::int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                if (at != AV_NOPTS_VALUE)
+                    reached = std::max(reached, at);
+                if (++packets % batchPackets == 0)
+                    publish(false);
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        publish(true);
+    }
+
+    std::unique_ptr<AudioContainer> _container;
+    std::atomic<bool> _cancel{false};
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<IndexEntry> _points;
+    std::int64_t _reached = INT64_MIN;
+    bool _done = false;
+    std::thread _thread; // last: it starts once the rest is in place
+};
+
+} // namespace
+
+namespace {
 
 std::uint64_t layoutHash(const AVChannelLayout &layout)
 {
@@ -190,7 +281,23 @@ Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QSt
     return decoder;
 }
 
-Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t frame) const
+bool FfmpegAudioDecoder::needsSeekPointScan() const
+{
+    // Only demuxers that build their index by reading gain from a scan.
+    return _timestampsPerSample && _container && (_container->formatContext()->iformat->flags & AVFMT_GENERIC_INDEX);
+}
+
+std::shared_ptr<SeekPointScan> FfmpegAudioDecoder::startSeekPointScan() const
+{
+    if (!needsSeekPointScan())
+        return nullptr;
+    auto container = AudioContainer::open(_path);
+    if (!container)
+        return nullptr;
+    return std::make_shared<FfmpegSeekPointScan>(std::move(container).value());
+}
+
+Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t frame, SeekPointScan *scan) const
 {
     auto decoder = std::unique_ptr<FfmpegAudioDecoder>(new FfmpegAudioDecoder(_path));
     if (Status opened = decoder->openStreams(); !opened)
@@ -207,9 +314,13 @@ Result<std::unique_ptr<AudioDecoder>> FfmpegAudioDecoder::reopenAt(std::int64_t 
     const std::int64_t from = _originTimestamp + av_rescale_q(frame - reach, AVRational{1, _format.sampleRate}, stream->time_base);
     const std::int64_t to = _originTimestamp + av_rescale_q(frame, AVRational{1, _format.sampleRate}, stream->time_base);
     std::vector<IndexEntry> near;
-    for (const IndexEntry &entry : seekIndexOf(stream)) {
-        if (entry.timestamp >= from && entry.timestamp <= to)
-            near.push_back(entry);
+    if (auto *points = dynamic_cast<FfmpegSeekPointScan *>(scan); points && frame > 0) {
+        near = points->pointsBetween(from, to);
+    } else {
+        for (const IndexEntry &entry : seekIndexOf(stream)) {
+            if (entry.timestamp >= from && entry.timestamp <= to)
+                near.push_back(entry);
+        }
     }
     addSeekIndex(decoder->_container->formatContext(), decoder->_container->stream(), near);
     if (frame > 0) {

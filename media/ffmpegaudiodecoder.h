@@ -23,7 +23,10 @@ public:
 
     static Result<std::unique_ptr<FfmpegAudioDecoder>> create(const QString &localPath, SampleFormat format);
 
-    [[nodiscard]] Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame) const override;
+    [[nodiscard]] Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame,
+                                                                 SeekPointScan *scan = nullptr) const override;
+    [[nodiscard]] std::shared_ptr<SeekPointScan> startSeekPointScan() const override;
+    [[nodiscard]] bool needsSeekPointScan() const override;
     [[nodiscard]] AudioFormat format() const override { return _format; }
     [[nodiscard]] std::int64_t totalFrames() const override { return _totalFrames; }
     [[nodiscard]] double durationSeconds() const override;
