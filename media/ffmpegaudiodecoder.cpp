@@ -57,15 +57,21 @@ std::vector<IndexEntry> seekIndexOf(AVStream *stream)
 // FLAC with a seek table) rebuild theirs at every open, and entries added to such an index land
 // in its middle, each one moving the rest: thousands of MP4 edits took minutes. Entries come in
 // timestamp order and go after what the new demuxer holds, so adding them takes linear time.
+// The demuxer goes on adding every packet it reads to the index, in its place, which moves all
+// the entries after it: one point a second is kept, enough to land near any target, so that
+// playing on through an indexed file does not move a whole index per packet.
 void addSeekIndex(AVFormatContext *format, AVStream *stream, const std::vector<IndexEntry> &entries)
 {
     if (!(format->iformat->flags & AVFMT_GENERIC_INDEX))
         return;
+    const std::int64_t spacing = std::max<std::int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream->time_base));
     const int held = avformat_index_get_entries_count(stream);
-    const std::int64_t last = held > 0 ? avformat_index_get_entry(stream, held - 1)->timestamp : INT64_MIN;
+    std::int64_t last = held > 0 ? avformat_index_get_entry(stream, held - 1)->timestamp : INT64_MIN;
     for (const IndexEntry &entry : entries) {
-        if (entry.timestamp > last)
-            av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+        if (last != INT64_MIN && entry.timestamp - last < spacing)
+            continue;
+        av_add_index_entry(stream, entry.position, entry.timestamp, entry.size, entry.distance, entry.flags);
+        last = entry.timestamp;
     }
 }
 
