@@ -82,8 +82,6 @@ public:
     // Starts reading the seek points of the whole file for decoders reopened at places far into
     // it; null when the format needs no scan to jump.
     [[nodiscard]] virtual std::shared_ptr<SeekPointScan> startSeekPointScan() const { return nullptr; }
-    // Whether startSeekPointScan gives a scan.
-    [[nodiscard]] virtual bool needsSeekPointScan() const { return false; }
 
     [[nodiscard]] virtual AudioFormat format() const = 0;
     // Frames of the whole track as decoding yields them (encoder delay and padding removed).

@@ -2,6 +2,7 @@
 
 #include "media/ffmpeglog.h"
 #include "media/lametag.h"
+#include "media/mp3framewalk.h"
 
 #include <QFileInfo>
 
@@ -100,6 +101,45 @@ QString codecDescription(const AVCodecParameters &parameters)
     return QStringLiteral("this kind of audio (the file calls it %1)").arg(tag);
 }
 
+// The seek points of an MP3 found by stepping from frame header to frame header, from the first
+// packet the demuxer gives (read here into `packet`); they must agree with every point the
+// demuxer has found so far. Nothing when the file is not a plain MP3 stream.
+std::optional<std::vector<IndexEntry>> walkedSeekPoints(const AudioContainer &container, AVPacket *packet,
+                                                        const std::atomic<bool> &cancel)
+{
+    AVFormatContext *format = container.formatContext();
+    AVStream *stream = container.stream();
+    if (stream->codecpar->codec_id != AV_CODEC_ID_MP3 || std::strcmp(format->iformat->name, "mp3") != 0)
+        return std::nullopt;
+    int rc = 0;
+    while ((rc = av_read_frame(format, packet)) >= 0 && packet->stream_index != container.streamIndex())
+        av_packet_unref(packet);
+    if (rc < 0)
+        return std::nullopt;
+    const std::int64_t position = packet->pos;
+    const std::int64_t timestamp = packet->dts;
+    av_packet_unref(packet);
+    if (position < 0 || timestamp == AV_NOPTS_VALUE)
+        return std::nullopt;
+    const auto frames = walkMp3Frames(container.path(), position, timestamp, stream->time_base.num,
+                                      stream->time_base.den, cancel);
+    if (!frames || frames->empty())
+        return std::nullopt;
+    for (const IndexEntry &known : seekIndexOf(stream)) {
+        const auto found = std::lower_bound(frames->begin(), frames->end(), known.timestamp,
+                                            [](const Mp3Frame &frame, std::int64_t t) { return frame.timestamp < t; });
+        if (known.timestamp < timestamp)
+            continue;
+        if (found == frames->end() || found->timestamp != known.timestamp || found->position != known.position)
+            return std::nullopt;
+    }
+    std::vector<IndexEntry> points;
+    points.reserve(frames->size());
+    for (const Mp3Frame &frame : *frames)
+        points.push_back({frame.position, frame.timestamp, 0, 0, AVINDEX_KEYFRAME});
+    return points;
+}
+
 // Reads the container once on a demuxer of its own, handing out the seek points found so far.
 class FfmpegSeekPointScan final : public SeekPointScan {
 public:
@@ -141,6 +181,17 @@ private:
                 format->streams[i]->discard = AVDISCARD_ALL;
         }
         AVPacket *packet = av_packet_alloc();
+        if (packet) {
+            if (auto walked = walkedSeekPoints(*_container, packet, _cancel)) {
+                av_packet_free(&packet);
+                std::lock_guard guard(_mutex);
+                _points = std::move(*walked);
+                _reached = _points.back().timestamp;
+                _done = true;
+                _changed.notify_all();
+                return;
+            }
+        }
         int packets = 0;
         std::int64_t reached = INT64_MIN;
         auto publish = [&](bool done) {
@@ -287,15 +338,10 @@ Result<std::unique_ptr<FfmpegAudioDecoder>> FfmpegAudioDecoder::create(const QSt
     return decoder;
 }
 
-bool FfmpegAudioDecoder::needsSeekPointScan() const
-{
-    // Only demuxers that build their index by reading gain from a scan.
-    return _timestampsPerSample && _container && (_container->formatContext()->iformat->flags & AVFMT_GENERIC_INDEX);
-}
-
 std::shared_ptr<SeekPointScan> FfmpegAudioDecoder::startSeekPointScan() const
 {
-    if (!needsSeekPointScan())
+    // Only demuxers that build their index by reading gain from a scan.
+    if (!_timestampsPerSample || !_container || !(_container->formatContext()->iformat->flags & AVFMT_GENERIC_INDEX))
         return nullptr;
     auto container = AudioContainer::open(_path);
     if (!container)
@@ -711,12 +757,17 @@ std::shared_ptr<const SeekIndex> FfmpegAudioDecoder::scanSeekIndex(const std::at
     AVPacket *packet = av_packet_alloc();
     if (!packet)
         return nullptr;
+    auto index = std::make_shared<SeekIndex>();
+    if (auto walked = walkedSeekPoints(**container, packet, cancel)) {
+        av_packet_free(&packet);
+        index->entries = std::move(*walked);
+        return index;
+    }
     while (!cancel.load(std::memory_order_relaxed) && av_read_frame(format, packet) >= 0)
         av_packet_unref(packet);
     av_packet_free(&packet);
     if (cancel.load(std::memory_order_relaxed))
         return nullptr;
-    auto index = std::make_shared<SeekIndex>();
     index->entries = seekIndexOf((*container)->stream());
     return index;
 }

@@ -26,7 +26,6 @@ public:
     [[nodiscard]] Result<std::unique_ptr<AudioDecoder>> reopenAt(std::int64_t frame,
                                                                  SeekPointScan *scan = nullptr) const override;
     [[nodiscard]] std::shared_ptr<SeekPointScan> startSeekPointScan() const override;
-    [[nodiscard]] bool needsSeekPointScan() const override;
     [[nodiscard]] AudioFormat format() const override { return _format; }
     [[nodiscard]] std::int64_t totalFrames() const override { return _totalFrames; }
     [[nodiscard]] double durationSeconds() const override;

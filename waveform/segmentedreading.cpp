@@ -1,7 +1,6 @@
 #include "waveform/segmentedreading.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <thread>
 
@@ -14,9 +13,6 @@ constexpr std::int64_t readFrames = 4096;
 // Below this much audio per segment, starting another decoder costs more than it saves.
 constexpr double minSegmentSeconds = 20.0;
 constexpr unsigned maxSegments = 16;
-// Reading a container's seek points takes about this share of the time decoding the same stretch
-// takes (MP3 at 128 kbit/s: 0.2 s against 2.7 s for an hour).
-constexpr double scanShare = 0.07;
 
 } // namespace
 
@@ -54,17 +50,10 @@ std::vector<std::int64_t> SegmentedReading::plan(const media::AudioDecoder &deco
     if (segments < 2 || !decoder.seeksQuickly())
         return {};
     alignFrames = std::max<std::int64_t>(1, alignFrames);
-    // When one scan of the container finds every segment's start, a segment further in can begin
-    // only later: the later segments are shorter, so that all of them end at about the same time.
-    // Segment k then begins at p(k) with p(k + 1) = p(k) (1 - r) + step.
-    const double r = decoder.needsSeekPointScan() ? scanShare : 0.0;
-    const double step = r > 0 ? r / (1.0 - std::pow(1.0 - r, double(segments))) : 1.0 / double(segments);
     std::vector<std::int64_t> startFrames{0};
-    double share = 0;
     for (unsigned j = 1; j < segments; ++j) {
-        share = share * (1.0 - r) + step;
-        const std::int64_t frame = std::int64_t(double(totalFrames) * share) / alignFrames * alignFrames;
-        if (frame > startFrames.back() && frame < totalFrames)
+        const std::int64_t frame = totalFrames * j / segments / alignFrames * alignFrames;
+        if (frame > startFrames.back())
             startFrames.push_back(frame);
     }
     if (startFrames.size() < 2)
