@@ -31,7 +31,7 @@ constexpr double sampleRate = PcmReader::sampleRate;
 // from memory without a seek of the decoder.
 constexpr std::int64_t aheadFrames = 32768;          // about 0.75 s
 constexpr std::int64_t ringCapacityFrames = 262144;  // about 6 s in all
-constexpr std::int64_t decodeChunkFrames = 2048;
+constexpr std::int64_t decodeChunkFrames = 4096;
 constexpr int feedChunkFrames = 256; // small, so a new rate reaches the output within a block
 // Sound that stops or jumps fades out over this many frames (5 ms), or one block if shorter.
 constexpr int fadeOutFrames = 220;
@@ -107,6 +107,8 @@ public:
     std::int64_t blockHeardNs = 0;  // when the block's first frame is heard (HeardClock)
 
     void runDecoding(AudioPlayer *player);
+    // Whether the ring can take another chunk of decoded audio. ringMutex held.
+    [[nodiscard]] bool roomForDecoding() const { return !decodeEnded && ringCount <= aheadFrames - decodeChunkFrames; }
     void startIndexing();
     int popFrames(float *out, int maxFrames);
     void pushFrames(const float *frames, std::int64_t count);
@@ -196,9 +198,7 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
     std::vector<float> buffer(static_cast<std::size_t>(decodeChunkFrames) * channels);
     std::unique_lock guard(ringMutex);
     for (;;) {
-        ringChanged.wait(guard, [this] {
-            return quit || seekPending || scannedIndex || (!decodeEnded && ringCount <= aheadFrames - decodeChunkFrames);
-        });
+        ringChanged.wait(guard, [this] { return quit || seekPending || scannedIndex || roomForDecoding(); });
         if (quit)
             return;
         if (scannedIndex) {
@@ -501,6 +501,7 @@ RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
     }
 
     bool sourceDone = false;
+    bool roomForDecoding = false;
     {
         std::lock_guard guard(e.ringMutex);
         if (e.generation != e.renderGeneration) {
@@ -511,8 +512,12 @@ RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
             e.positionValid = false;
         }
         sourceDone = e.feedStretcher(frames);
+        roomForDecoding = e.roomForDecoding();
     }
-    e.ringChanged.notify_one();
+    // Only when the decoding thread has something to do: waking it for every block costs more
+    // than the decoding.
+    if (roomForDecoding)
+        e.ringChanged.notify_one();
 
     e.block.resize(static_cast<std::size_t>(frames) * channels);
     const double startFrame = e.stretcher.sourceFrameOfNextOutput();
