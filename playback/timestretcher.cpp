@@ -15,6 +15,10 @@ TimeStretcher::TimeStretcher(int sampleRate, int channels)
     // The quick overlap search costs a fraction of the full one and is not audible on speech
     // and music at these rates.
     _soundTouch->setSetting(SETTING_USE_QUICKSEEK, 1);
+    // Only the tempo changes: the rate transposer that SoundTouch runs the sound through all the
+    // same stays at exactly 1, where its anti-alias filter takes a third of the work and only
+    // dulls the highest frequencies.
+    _soundTouch->setSetting(SETTING_USE_AA_FILTER, 0);
 }
 
 TimeStretcher::~TimeStretcher() = default;
