@@ -9,6 +9,10 @@
 
 #include <QtEndian>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 #include <algorithm>
@@ -58,7 +62,20 @@ void appendAsInt16(QByteArray &out, const float *samples, int count)
     const qsizetype at = out.size();
     out.resize(at + qsizetype(count) * 2);
     auto *dst = reinterpret_cast<qint16 *>(out.data() + at);
-    for (int i = 0; i < count; ++i) {
+    int i = 0;
+#if defined(__SSE2__) && Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Eight at a time with the same rounding as lrint (to nearest, ties to even), which is what
+    // takes the time once the stretch is done.
+    const __m128 low = _mm_set1_ps(-1.0f);
+    const __m128 high = _mm_set1_ps(1.0f);
+    const __m128 scale = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(samples + i), low), high), scale);
+        const __m128 b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(samples + i + 4), low), high), scale);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < count; ++i) {
         const float s = std::clamp(samples[i], -1.0f, 1.0f);
         dst[i] = qToLittleEndian(static_cast<qint16>(std::lrint(s * 32767.0f)));
     }
