@@ -92,6 +92,12 @@ Status AtomicFile::write(QByteArrayView bytes)
     if (Status written = writeAll(bytes, -1); !written)
         return written;
     _written += bytes.size();
+    // A large file goes to the disk while the rest is still being made, so that the sync at the
+    // end waits only for its last part (a rendering of an hour is most of a gigabyte).
+    if (_written - _writebackFrom >= writebackBytes) {
+        ::sync_file_range(_fd, _writebackFrom, _written - _writebackFrom, SYNC_FILE_RANGE_WRITE);
+        _writebackFrom = _written;
+    }
     return {};
 }
 

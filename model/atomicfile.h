@@ -45,8 +45,11 @@ private:
 
     QString _finalPath;
     QString _temporaryPath;
+    static constexpr qint64 writebackBytes = qint64(32) << 20;
+
     int _fd = -1;
     qint64 _written = 0;
+    qint64 _writebackFrom = 0; // the first byte not yet handed to the disk
     Status _status;
     bool _committed = false;
 };
