@@ -26,6 +26,9 @@ namespace listra {
 namespace {
 
 constexpr int tickMilliseconds = 100;
+// While nothing sounds, loops or drills: enough for the clock and the rest break, and the
+// process sleeps in between.
+constexpr int idleTickMilliseconds = 1000;
 constexpr int phraseSearchDelayMilliseconds = 300;
 // While sound runs, the state file (and with it the current listening) is written this often.
 constexpr int checkpointTicks = 300;
@@ -39,6 +42,10 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
     _ticker.setTimerType(Qt::PreciseTimer);
     connect(&_ticker, &QTimer::timeout, this, &ListeningCoordinator::updateElapsedTime);
     _ticker.start();
+    // Sound that starts (or a loop, a drill) gets the quick tick at once.
+    connect(&_transport, &Transport::playerStateChanged, this, &ListeningCoordinator::paceTicker);
+    connect(&_transport, &Transport::loopingChanged, this, &ListeningCoordinator::paceTicker);
+    connect(&_transport, &Transport::drillingChanged, this, &ListeningCoordinator::paceTicker);
 
     // Long enough for a walk through the list with the arrow keys, or a start-up that restores
     // a session, not to decode every file it passes while its waveform is being read.
@@ -112,6 +119,15 @@ void ListeningCoordinator::updateElapsedTime()
     applyRecordingCheckpoint();
     _loop.follow();
     _drill.follow();
+    paceTicker();
+    emit ticked();
+}
+
+void ListeningCoordinator::paceTicker()
+{
+    const int interval = _player.isPlaying() || _loop.isOn() || _drill.isOn() ? tickMilliseconds : idleTickMilliseconds;
+    if (_ticker.interval() != interval)
+        _ticker.start(interval);
 }
 
 void ListeningCoordinator::applyRecordingCheckpoint()

@@ -74,7 +74,8 @@ public:
     [[nodiscard]] std::optional<qsizetype> nextRow() const;
     [[nodiscard]] std::optional<qsizetype> previousRow() const;
 
-    void updateElapsedTime(); // the tick
+    // The tick: ten times a second while sound plays, loops or drills, once a second otherwise.
+    void updateElapsedTime();
     void handleEndOfFile();
     // What the sound server says our stream is at (its loudest channel), when it appears and when
     // the mixer changes it; none while there is no stream of ours. Main thread.
@@ -115,6 +116,8 @@ signals:
     void positionJumped();
     // The entry just made current has no file that opens; the message names it and says why.
     void entryCouldNotBeOpened(const QString &message);
+    // After every tick: what shows the listening elsewhere (the media controls) looks again.
+    void ticked();
 
 private:
     void playerTimeDidChange() override
@@ -144,6 +147,7 @@ private:
     void showDrillProgress();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
     void showStatus(const QString &message);
+    void paceTicker();
     [[nodiscard]] float playerGain() const { return _streamVolumeInForce ? 1.0f : _transport.volume(); }
 
     SessionController &_session;

@@ -198,6 +198,7 @@ void MainWindow::attachDesktop(DesktopServices desktop)
         });
         _mediaControls = new MprisService(*_mprisBridge, this);
         connect(_listening, &ListeningCoordinator::positionJumped, _mediaControls, &MprisService::positionJumped);
+        connect(_listening, &ListeningCoordinator::ticked, _mediaControls, &MprisService::refresh);
     }
 }
 

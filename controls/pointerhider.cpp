@@ -23,9 +23,10 @@ PointerHider::PointerHider(QWidget &window, QObject *parent)
 {
     _lastMove = _now();
     qApp->installEventFilter(this);
-    _mouseTimer->setInterval(mouseTimeOut);
+    // Armed by each movement, so that a still pointer costs no wakeups once it is hidden.
+    _mouseTimer->setSingleShot(true);
+    _mouseTimer->setTimerType(Qt::PreciseTimer);
     connect(_mouseTimer, &QTimer::timeout, this, &PointerHider::hideMouse);
-    _mouseTimer->start();
 }
 
 PointerHider::~PointerHider()
@@ -41,6 +42,11 @@ void PointerHider::setClock(Clock clock)
 
 bool PointerHider::eventFilter(QObject *watched, QEvent *event)
 {
+    // Coming back to the window with the keyboard leaves the pointer where it stood.
+    if (event->type() == QEvent::WindowActivate && _window && watched == _window.data()) {
+        _mouseTimer->start(mouseTimeOut);
+        return false;
+    }
     // The window system's events reach the window objects whatever the widgets under the
     // pointer track or accept, so movements and drags are taken there.
     auto *window = qobject_cast<QWindow *>(watched);
@@ -78,15 +84,24 @@ void PointerHider::moved(bool overWindow)
 {
     _lastMove = _now();
     _overWindow = overWindow;
+    if (overWindow)
+        _mouseTimer->start(mouseTimeOut + std::chrono::milliseconds(1));
     showPointer();
 }
 
 void PointerHider::hideMouse()
 {
-    if (_hidden || !_window || !_overWindow || QApplication::activeWindow() != _window->window() || somethingOpen())
+    // Away from the window, or with it inactive, the next movement or activation looks again.
+    if (_hidden || !_window || !_overWindow || QApplication::activeWindow() != _window->window())
         return;
-    if (_now() - _lastMove <= mouseTimeOut)
+    if (somethingOpen()) {
+        _mouseTimer->start(mouseTimeOut);
         return;
+    }
+    if (const auto still = _now() - _lastMove; still <= mouseTimeOut) {
+        _mouseTimer->start(mouseTimeOut - still + std::chrono::milliseconds(1));
+        return;
+    }
     QGuiApplication::setOverrideCursor(QCursor(Qt::BlankCursor));
     _hidden = true;
 }

@@ -11,9 +11,9 @@ class QWidget;
 
 namespace listra {
 
-// Hides the mouse pointer while the user listens without touching the mouse: once a second,
-// when the pointer has stood still over the window for more than a second and the window is
-// active, it is blanked until it moves again. It stays visible while a menu, a dialog or a drag
+// Hides the mouse pointer while the user listens without touching the mouse: when the pointer
+// has stood still over the window for more than a second and the window is active, it is
+// blanked until it moves again. It stays visible while a menu, a dialog or a drag
 // is open, or a button is held. Movements are seen through an application event filter; the
 // desktop offers no idle time of the pointer that works on X11 and Wayland alike.
 class PointerHider final : public QObject {
@@ -28,7 +28,7 @@ public:
     // Where the time comes from (a monotonic clock by default); tests replace it.
     void setClock(Clock clock);
 
-    // The timer's action.
+    // The timer's action, a second after the last movement (or the window's activation).
     void hideMouse();
     [[nodiscard]] bool pointerHidden() const { return _hidden; }
 

@@ -15,7 +15,6 @@ namespace listra {
 
 namespace {
 
-constexpr int refreshIntervalMs = 250;
 const QString baseName = QStringLiteral("org.mpris.MediaPlayer2.listra");
 const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString noTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
@@ -157,8 +156,6 @@ MprisService::MprisService(MprisTarget &target, QObject *parent)
     : QObject(parent), _target(target), _player(new MprisPlayerAdaptor(target, *this))
 {
     new MprisRootAdaptor(target, this);
-    _refresher.setInterval(refreshIntervalMs);
-    connect(&_refresher, &QTimer::timeout, this, &MprisService::refresh);
 }
 
 MprisService::~MprisService()
@@ -190,7 +187,6 @@ bool MprisService::publish()
         return false;
     }
     _announced = _target.state();
-    _refresher.start();
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 namespace listra {
 
@@ -26,8 +25,8 @@ public:
     // The name taken; empty before publish() or without a bus.
     [[nodiscard]] const QString &busName() const { return _busName; }
 
-    // Announces whatever differs from what was announced last (it is also looked at a few times
-    // a second).
+    // Announces whatever differs from what was announced last. The owner calls it as the state
+    // may change (the window's tick); calls from the bus refresh at once.
     void refresh();
     // The position was moved rather than played to: Seeked with the new position.
     void positionJumped();
@@ -38,7 +37,6 @@ private:
     MprisTarget &_target;
     MprisPlayerAdaptor *_player;
     MprisState _announced;
-    QTimer _refresher;
     QString _busName;
 };
 

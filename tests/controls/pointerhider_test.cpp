@@ -123,6 +123,16 @@ TEST(PointerHiderTest, TheTimerDoesItByItself)
     EXPECT_TRUE(QTest::qWaitFor([] { return pointerBlank(); }, 4000));
     QTest::mouseMove(&window, QPoint(30, 30));
     EXPECT_FALSE(pointerBlank());
+    // Away to another window and back with the keyboard, the pointer standing where it was.
+    QWidget other;
+    other.move(400, 0);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitFor([] { return pointerBlank(); }, 4000));
+    QTest::mouseMove(&window, QPoint(40, 40));
 }
 
 } // namespace
