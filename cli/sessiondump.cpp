@@ -10,6 +10,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -20,7 +21,9 @@ using plist::Ref;
 
 namespace {
 
-enum class Shape { Integer, Real, Bool, String, Date, Data, Url, RangeSet, Reals, Dates, Entries, SideDocuments };
+enum class Shape {
+    Integer, Real, Bool, String, Date, Data, Url, RangeSet, Ranges, Reals, Dates, Entries, SideDocuments
+};
 
 struct Field {
     QLatin1StringView key;
@@ -49,9 +52,14 @@ const std::vector<Field> entryFields = {
     {keys::playedSinceHistory, Shape::Bool, true},
 };
 
+const std::vector<Field> rangeSetFields = {{keys::ranges, Shape::Ranges}};
+const std::vector<Field> rangeFields = {{keys::start, Shape::Real}, {keys::end, Shape::Real}};
 const std::vector<Field> sideDocumentFields = {{keys::docUrl, Shape::Url}, {keys::tag, Shape::String}};
 
-// The decoder has already checked every kind, so the walk only formats.
+// Walks the file the session decoder has just accepted, finding every key as the decoder does
+// (DictView::find: a key stored twice counts once, with its last value), so the walk meets
+// only values of the kinds the decoder checked. Every read is checked all the same: a value
+// that is not what it should be ends the dump with an error instead of printing it.
 class Dumper {
 public:
     Dumper(const BinaryPlistReader &reader, const Playlist &decoded, bool derived)
@@ -59,45 +67,77 @@ public:
     {
     }
 
-    void dict(Ref ref, const std::vector<Field> &fields, const std::function<void()> &extra = {})
+    [[nodiscard]] const QString &error() const { return _error; }
+    [[nodiscard]] const QByteArray &text() const { return _json.text(); }
+
+    bool dict(Ref ref, const std::vector<Field> &fields, const std::function<bool()> &extra = {})
     {
-        const plist::DictView d = *_r.dict(ref);
-        _json.beginObject();
-        std::vector<bool> seen(fields.size(), false);
-        for (quint32 i = 0; i < d.size(); ++i) {
-            for (std::size_t f = 0; f < fields.size(); ++f) {
-                if (!seen[f] && _r.stringEquals(d.key(i), fields[f].key)) {
-                    seen[f] = true;
-                    _json.key(fields[f].key);
-                    value(d.value(i), fields[f].shape);
-                    break;
-                }
-            }
+        const std::optional<plist::DictView> d = _r.dict(ref);
+        if (!d)
+            return fail(QStringLiteral("a dictionary"));
+        // The keys that count, in stored order.
+        std::vector<std::pair<quint32, const Field *>> present;
+        for (const Field &field : fields) {
+            if (const std::optional<quint32> index = d->indexOf(field.key))
+                present.emplace_back(*index, &field);
         }
-        for (std::size_t f = 0; f < fields.size(); ++f) {
-            if (seen[f] || !fields[f].defaulted)
+        std::sort(present.begin(), present.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        _json.beginObject();
+        for (const auto &[index, field] : present) {
+            _json.key(field->key);
+            _where = field->key;
+            if (!value(d->value(index), field->shape))
+                return false;
+        }
+        for (const Field &field : fields) {
+            if (!field.defaulted || d->indexOf(field.key))
                 continue;
-            _json.key(fields[f].key);
-            if (fields[f].shape == Shape::Bool)
+            _json.key(field.key);
+            if (field.shape == Shape::Bool)
                 _json.boolean(false);
             else {
                 _json.beginArray();
                 _json.endArray();
             }
         }
-        if (extra)
-            extra();
+        if (extra && !extra())
+            return false;
         _json.endObject();
+        return true;
     }
 
-    QString url(Ref ref)
+private:
+    bool fail(const QString &expected)
     {
-        const plist::DictView d = *_r.dict(ref);
-        const QString relative = *_r.string(*d.find(keys::relative));
-        const std::optional<Ref> base = d.find(keys::base);
+        if (_error.isEmpty())
+            _error = QStringLiteral("%1: expected %2").arg(_where, expected);
+        return false;
+    }
+
+    template <typename T>
+    bool need(const std::optional<T> &read, const QString &expected, T &out)
+    {
+        if (!read)
+            return fail(expected);
+        out = *read;
+        return true;
+    }
+
+    // The absolute text of a stored URL, as the decoder resolves it.
+    bool url(Ref ref, QString &out, int depth = 0)
+    {
+        const std::optional<plist::DictView> d = _r.dict(ref);
+        std::optional<Ref> relative = d ? d->find(keys::relative) : std::nullopt;
+        if (!relative || !need(_r.string(*relative), QStringLiteral("a URL"), out))
+            return fail(QStringLiteral("a URL"));
+        const std::optional<Ref> base = d->find(keys::base);
         if (!base)
-            return relative;
-        return QUrl(url(*base)).resolved(QUrl(relative)).toString(QUrl::FullyEncoded);
+            return true;
+        QString baseText;
+        if (depth > 16 || !url(*base, baseText, depth + 1))
+            return fail(QStringLiteral("a URL"));
+        out = QUrl(baseText).resolved(QUrl(out)).toString(QUrl::FullyEncoded);
+        return true;
     }
 
     void real(double value)
@@ -108,14 +148,6 @@ public:
             _json.number(value);
     }
 
-    void number(Ref ref)
-    {
-        if (std::optional<qint64> i = _r.integer(ref))
-            real(double(*i));
-        else
-            real(*_r.real(ref));
-    }
-
     void date(double secondsSince2001)
     {
         if (const std::optional<QString> text = exactIsoDate(secondsSince2001))
@@ -124,74 +156,102 @@ public:
             real(secondsSince2001);
     }
 
-    void value(Ref ref, Shape shape)
+    bool array(Ref ref, const std::function<bool(Ref, quint32)> &item)
     {
-        switch (shape) {
-        case Shape::Integer: _json.integer(*_r.integer(ref)); break;
-        case Shape::Real: number(ref); break;
-        case Shape::Bool: _json.boolean(*_r.boolean(ref)); break;
-        case Shape::String: _json.string(*_r.string(ref)); break;
-        case Shape::Date: date(*_r.date(ref)); break;
-        case Shape::Data: _json.string(QString::fromLatin1(_r.data(ref)->toBase64())); break;
-        case Shape::Url: _json.string(url(ref)); break;
-        case Shape::RangeSet: {
-            const plist::DictView d = *_r.dict(ref);
-            _json.beginObject();
-            _json.key(keys::ranges);
-            const plist::ArrayView ranges = *_r.array(*d.find(keys::ranges));
-            _json.beginArray();
-            for (quint32 i = 0; i < ranges.size(); ++i) {
-                const plist::DictView range = *_r.dict(ranges.at(i));
-                _json.beginObject();
-                // Stored order of "start" and "end".
-                for (quint32 k = 0; k < range.size(); ++k) {
-                    for (QLatin1StringView name : {keys::start, keys::end}) {
-                        if (_r.stringEquals(range.key(k), name)) {
-                            _json.key(name);
-                            number(range.value(k));
-                        }
-                    }
-                }
-                _json.endObject();
-            }
-            _json.endArray();
-            _json.endObject();
-            break;
+        const std::optional<plist::ArrayView> a = _r.array(ref);
+        if (!a)
+            return fail(QStringLiteral("an array"));
+        _json.beginArray();
+        for (quint32 i = 0; i < a->size(); ++i) {
+            if (!item(a->at(i), i))
+                return false;
         }
-        case Shape::Reals:
-        case Shape::Dates: {
-            const plist::ArrayView a = *_r.array(ref);
-            _json.beginArray();
-            for (quint32 i = 0; i < a.size(); ++i)
-                value(a.at(i), shape == Shape::Reals ? Shape::Real : Shape::Date);
-            _json.endArray();
-            break;
-        }
-        case Shape::Entries: {
-            const plist::ArrayView a = *_r.array(ref);
-            _json.beginArray();
-            for (quint32 i = 0; i < a.size(); ++i) {
-                std::function<void()> extra;
-                if (_derived)
-                    extra = [this, i] { derivedValues(*_decoded.items()[qsizetype(i)]); };
-                dict(a.at(i), entryFields, extra);
-            }
-            _json.endArray();
-            break;
-        }
-        case Shape::SideDocuments: {
-            const plist::ArrayView a = *_r.array(ref);
-            _json.beginArray();
-            for (quint32 i = 0; i < a.size(); ++i)
-                dict(a.at(i), sideDocumentFields);
-            _json.endArray();
-            break;
-        }
-        }
+        _json.endArray();
+        return true;
     }
 
-    void derivedValues(PlaylistEntry &entry)
+    bool value(Ref ref, Shape shape)
     {
+        switch (shape) {
+        case Shape::Integer: {
+            qint64 i = 0;
+            if (!need(_r.integer(ref), QStringLiteral("an integer"), i))
+                return false;
+            _json.integer(i);
+            return true;
+        }
+        case Shape::Real: {
+            // An integer where a real is stored reads as that real, as the decoder takes it.
+            if (const std::optional<qint64> i = _r.integer(ref)) {
+                real(double(*i));
+                return true;
+            }
+            double d = 0;
+            if (!need(_r.real(ref), QStringLiteral("a real number"), d))
+                return false;
+            real(d);
+            return true;
+        }
+        case Shape::Bool: {
+            bool b = false;
+            if (!need(_r.boolean(ref), QStringLiteral("a boolean"), b))
+                return false;
+            _json.boolean(b);
+            return true;
+        }
+        case Shape::String: {
+            QString text;
+            if (!need(_r.string(ref), QStringLiteral("a string"), text))
+                return false;
+            _json.string(text);
+            return true;
+        }
+        case Shape::Date: {
+            double seconds = 0;
+            if (!need(_r.date(ref), QStringLiteral("a date"), seconds))
+                return false;
+            date(seconds);
+            return true;
+        }
+        case Shape::Data: {
+            QByteArray bytes;
+            if (!need(_r.data(ref), QStringLiteral("data"), bytes))
+                return false;
+            _json.string(QString::fromLatin1(bytes.toBase64()));
+            return true;
+        }
+        case Shape::Url: {
+            QString text;
+            if (!url(ref, text))
+                return false;
+            _json.string(text);
+            return true;
+        }
+        case Shape::RangeSet: return dict(ref, rangeSetFields);
+        case Shape::Ranges: return array(ref, [this](Ref range, quint32) { return dict(range, rangeFields); });
+        case Shape::Reals:
+        case Shape::Dates: {
+            const Shape item = shape == Shape::Reals ? Shape::Real : Shape::Date;
+            return array(ref, [this, item](Ref r, quint32) { return value(r, item); });
+        }
+        case Shape::Entries:
+            return array(ref, [this](Ref entry, quint32 i) {
+                std::function<bool()> extra;
+                if (_derived)
+                    extra = [this, i] { return derivedValues(i); };
+                return dict(entry, entryFields, extra);
+            });
+        case Shape::SideDocuments:
+            return array(ref, [this](Ref document, quint32) { return dict(document, sideDocumentFields); });
+        }
+        return fail(QStringLiteral("a known value"));
+    }
+
+    bool derivedValues(quint32 index)
+    {
+        if (index >= quint64(_decoded.items().size()))
+            return fail(QStringLiteral("an entry"));
+        PlaylistEntry &entry = *_decoded.items()[qsizetype(index)];
         _json.key(QStringLiteral("title"));
         _json.string(entry.title());
         _json.key(QStringLiteral("directory"));
@@ -201,14 +261,15 @@ public:
         _json.key(QStringLiteral("durationText"));
         const std::optional<double> duration = entry.duration();
         _json.string(duration ? formatTime(*duration, 0, 2) : QStringLiteral("?"));
+        return true;
     }
 
     JsonWriter _json;
-
-private:
     const BinaryPlistReader &_r;
     const Playlist &_decoded;
     bool _derived;
+    QLatin1StringView _where = QLatin1StringView("root");
+    QString _error;
 };
 
 } // namespace
@@ -222,8 +283,9 @@ Result<QByteArray> dumpSessionJson(const QByteArray &sessionBytes, bool derived)
     if (!reader)
         return reader.error();
     Dumper dumper(*reader, **decoded, derived);
-    dumper.dict(reader->root(), sessionFields);
-    QByteArray text = dumper._json.text();
+    if (!dumper.dict(reader->root(), sessionFields))
+        return Error{dumper.error()};
+    QByteArray text = dumper.text();
     text += '\n';
     return text;
 }

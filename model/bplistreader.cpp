@@ -26,9 +26,11 @@ float floatFromBits(quint32 bits)
     return value;
 }
 
+// The trailer and the offset table sit at the end of the file: when they do not hold, the file
+// was most likely cut short (a copy or a write that stopped), which is what the user is told.
 Error damaged(const char *what)
 {
-    return Error{QStringLiteral("The binary property list is damaged: %1.").arg(QLatin1StringView(what))};
+    return Error{QStringLiteral("The file is cut short or damaged (%1).").arg(QLatin1StringView(what))};
 }
 
 } // namespace
@@ -45,8 +47,10 @@ struct BinaryPlistReader::Object {
 Result<BinaryPlistReader> BinaryPlistReader::parse(QByteArray bytes, Limits limits)
 {
     const quint64 size = quint64(bytes.size());
+    if (size == 0)
+        return Error{QStringLiteral("The file is empty.")};
     if (size < quint64(headerSize + 1 + 1 + trailerSize))
-        return Error{QStringLiteral("The file is too short to be a binary property list.")};
+        return Error{QStringLiteral("The file is cut short (too short to be a binary property list).")};
     const auto *data = reinterpret_cast<const uchar *>(bytes.constData());
     if (std::memcmp(data, "bplist00", headerSize) != 0)
         return Error{QStringLiteral("The file is not a binary property list.")};
@@ -308,42 +312,21 @@ std::optional<DictView> BinaryPlistReader::dictSlow(Ref ref) const
     return DictView(this, object.body, quint32(object.count), _refSize);
 }
 
-std::optional<Ref> DictView::findByScan(QLatin1StringView name) const
+bool BinaryPlistReader::keyEqualsSlow(Ref ref, QLatin1StringView name) const
 {
-    for (quint32 i = 0; i < _count; ++i) {
-        const Ref candidate = key(i);
-        if (_reader->stringEquals(candidate, name)) {
-            _reader->rememberKey(name, candidate);
-            return value(i);
-        }
-    }
-    return std::nullopt;
-}
-
-void BinaryPlistReader::rememberKey(QLatin1StringView name, Ref ref) const
-{
-    // Only the short ASCII form: its characters follow the one marker byte.
+    // Only the short ASCII forms are remembered: their characters follow the marker.
     quint64 room;
-    const uchar *p = objectAt(ref, room);
-    const uchar *chars = nullptr;
-    if (p && p[0] == uchar(0x50 | name.size()) && name.size() < 15 && quint64(name.size()) < room)
-        chars = p + 1;
-    else if (p && p[0] == 0x5F && room >= 3 && p[1] == 0x10 && p[2] == name.size() && quint64(name.size()) + 3 <= room)
-        chars = p + 3;
-    if (!chars)
-        return;
-    // The name's own slot, or the first free one after it, or (all taken) its own again.
-    const std::size_t slot = keyMemoSlot(name);
-    std::size_t chosen = slot;
-    for (std::size_t i = 0; i < keyMemoProbes; ++i) {
-        const std::size_t at = (slot + i) % keyMemoSize;
-        const KeyMemo &memo = _keyMemo[at];
-        if (memo.text == nullptr || (memo.text == name.data() && memo.size == name.size())) {
-            chosen = at;
-            break;
+    if (const uchar *p = objectAt(ref, room)) {
+        KeySpelling spelling;
+        if ((p[0] & 0xF0) == 0x50 && (p[0] & 0x0F) != 0x0F && quint64(p[0] & 0x0F) < room) {
+            spelling = {ref, quint32(p[0] & 0x0F), p + 1};
+        } else if (p[0] == 0x5F && room >= 3 && p[1] == 0x10 && quint64(p[2]) + 3 <= room) {
+            spelling = {ref, p[2], p + 3};
         }
+        if (spelling.chars)
+            _keySpellings[ref % keySpellingSlots] = spelling;
     }
-    _keyMemo[chosen] = {name.data(), name.size(), ref, chars};
+    return stringEquals(ref, name);
 }
 
 } // namespace listra::plist

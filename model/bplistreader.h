@@ -102,13 +102,23 @@ public:
         return index < _count ? detail::readRef(_refs + (std::size_t(_count) + index) * _refSize, _refShift)
                               : invalidRef;
     }
-    // Value of a key that is a string equal to name; no allocation. Which of several equal
-    // keys is found is not defined.
-    [[nodiscard]] inline std::optional<Ref> find(QLatin1StringView name) const;
+    // Value of the last key that is a string equal to name; no allocation. A key stored twice
+    // counts once, with its later value, as other readers of property lists and of JSON take it.
+    [[nodiscard, gnu::always_inline]] std::optional<Ref> find(QLatin1StringView name) const
+    {
+        const quint32 index = lastIndexOf(name);
+        return index < _count ? std::optional<Ref>(value(index)) : std::nullopt;
+    }
+    // Index of the key find() answers for.
+    [[nodiscard]] std::optional<quint32> indexOf(QLatin1StringView name) const
+    {
+        const quint32 index = lastIndexOf(name);
+        return index < _count ? std::optional<quint32>(index) : std::nullopt;
+    }
 
 private:
     friend class BinaryPlistReader;
-    [[nodiscard]] std::optional<Ref> findByScan(QLatin1StringView name) const;
+    [[nodiscard]] inline quint32 lastIndexOf(QLatin1StringView name) const; // size() when absent
     DictView(const BinaryPlistReader *reader, const uchar *refs, quint32 count, quint8 refSize)
         : _reader(reader), _refs(refs), _count(count), _refSize(refSize), _refShift(quint8(64 - 8 * refSize)) {}
     const BinaryPlistReader *_reader;
@@ -260,33 +270,23 @@ private:
         return overspent();
     }
     [[nodiscard]] bool overspent() const;
-    // Where name was found last time: a short ASCII key string's ref and characters. A hint
-    // only, keyed by the name's address: find() confirms it against the characters.
-    struct KeyMemo {
-        const char *text = nullptr;
-        qsizetype size = 0;
+    // Whether the key ref spells name. A session has a handful of key objects, shared by its
+    // thousands of dictionaries, so the characters of each short ASCII key are remembered by
+    // ref: a lookup then reads one slot instead of the offset table and the object.
+    struct KeySpelling {
         Ref ref = invalidRef;
+        quint32 size = 0;
         const uchar *chars = nullptr;
     };
-    static constexpr std::size_t keyMemoSize = 64;
-    static constexpr std::size_t keyMemoProbes = 4; // a name lives in one of 4 slots from its own
-    [[nodiscard]] const KeyMemo *rememberedKey(QLatin1StringView name) const
+    static constexpr std::size_t keySpellingSlots = 128;
+    [[nodiscard, gnu::always_inline]] bool keyEquals(Ref ref, QLatin1StringView name) const
     {
-        const std::size_t slot = keyMemoSlot(name);
-        for (std::size_t i = 0; i < keyMemoProbes; ++i) {
-            const KeyMemo &memo = _keyMemo[(slot + i) % keyMemoSize];
-            if (memo.text == name.data() && memo.size == name.size())
-                return &memo;
-        }
-        return nullptr;
+        const KeySpelling &known = _keySpellings[ref % keySpellingSlots];
+        if (known.ref != ref)
+            return keyEqualsSlow(ref, name);
+        return known.size == quint64(name.size()) && std::memcmp(known.chars, name.data(), known.size) == 0;
     }
-    void rememberKey(QLatin1StringView name, Ref ref) const;
-    static std::size_t keyMemoSlot(QLatin1StringView name)
-    {
-        const quint64 mixed = (reinterpret_cast<quintptr>(name.data()) ^ static_cast<quint64>(name.size()))
-            * 0x9E3779B97F4A7C15ull;
-        return std::size_t(mixed >> 58); // the top 6 bits: keyMemoSize slots
-    }
+    [[nodiscard]] bool keyEqualsSlow(Ref ref, QLatin1StringView name) const;
     [[nodiscard]] bool stringEqualsSlow(Ref ref, QLatin1StringView text) const;
     [[nodiscard]] std::optional<qint64> integerSlow(Ref ref) const;
     [[nodiscard]] std::optional<double> realSlow(Ref ref) const;
@@ -305,25 +305,18 @@ private:
     Limits _limits;
     quint64 _budget = 0;
     mutable quint64 _spent = 0;
-    mutable KeyMemo _keyMemo[keyMemoSize];
+    mutable KeySpelling _keySpellings[keySpellingSlots];
     mutable QString _errorText;
 };
 
-// Nearly every writer stores each key string once, so after the first dictionary the ref that
-// spelled name is remembered and looked for among the key refs: integer compares only, and one
-// string check to confirm. Anything else takes the full scan.
-[[gnu::always_inline]] inline std::optional<Ref> DictView::find(QLatin1StringView name) const
+// Keys are scanned from the end, so that the first match is the one that counts.
+[[gnu::always_inline]] inline quint32 DictView::lastIndexOf(QLatin1StringView name) const
 {
-    if (const auto *memo = _reader->rememberedKey(name)) {
-        for (quint32 i = 0; i < _count; ++i) {
-            if (key(i) == memo->ref) {
-                if (std::memcmp(memo->chars, name.data(), std::size_t(name.size())) == 0)
-                    return value(i);
-                break;
-            }
-        }
+    for (quint32 i = _count; i-- > 0;) {
+        if (_reader->keyEquals(key(i), name))
+            return i;
     }
-    return findByScan(name);
+    return _count;
 }
 
 } // namespace listra::plist

@@ -316,12 +316,13 @@ public:
         std::optional<DictView> d = dict(ref);
         if (!d)
             return false;
-        // One pass over the stored keys; the first occurrence of a key counts.
+        // One pass over the stored keys; a key stored twice counts with its last value, as
+        // DictView::find takes it.
         Ref values[EntryFieldCount];
         std::fill(std::begin(values), std::end(values), plist::invalidRef);
         for (quint32 i = 0; i < d->size(); ++i) {
             const int field = entryFieldOf(d->key(i));
-            if (field >= 0 && values[field] == plist::invalidRef)
+            if (field >= 0)
                 values[field] = d->value(i);
         }
         for (int f : {UrlField, PrevField}) {

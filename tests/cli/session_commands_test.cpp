@@ -153,6 +153,37 @@ TEST_F(SessionCommands, BadInputGivesAMessageAndWritesNothing)
     EXPECT_EQ(cli({"no-such-command"}).exitCode, 2);
 }
 
+TEST_F(SessionCommands, AKeyStoredTwiceIsDumpedOnceWithItsLastValue)
+{
+    const struct {
+        const char *file;
+        const char *shown; // in the dump, once
+        const char *hidden; // nowhere in it
+    } cases[] = {
+        {"duplicate-tag", "\"tag\": \"second\"", "\"tag\": \"first\""},
+        {"duplicate-url", "\"url\": \"file:///b.pdf\"", "not a URL dictionary"},
+        {"duplicate-start", "\"start\": 0.5", "hello"},
+    };
+    for (const auto &c : cases) {
+        const listra::test::ProgramRun run = cli({"dump", path(QLatin1String(c.file) + ".listra")});
+        ASSERT_EQ(run.exitCode, 0) << c.file << ": " << run.err.toStdString();
+        EXPECT_EQ(run.out.count(c.shown), 1) << c.file << ":\n" << run.out.toStdString();
+        EXPECT_FALSE(run.out.contains(c.hidden)) << c.file;
+        EXPECT_FALSE(run.out.contains("0x00007f")) << c.file; // nothing read from stack memory
+    }
+    const listra::test::ProgramRun refused = cli({"dump", path("duplicate-start-text.listra")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.out.isEmpty());
+    EXPECT_TRUE(refused.err.contains("playlist[0].prevTimeRangeSet.ranges[0].start: expected a real number"))
+        << refused.err.toStdString();
+
+    // The JSON side takes the same rule.
+    ASSERT_TRUE(listra::writeWholeFileAtomically(path("twice.json"),
+                                                 R"({"playlist": [], "currentTime": "x", "currentTime": 2.5})"));
+    ASSERT_EQ(cli({"import", path("twice.json"), path("twice.listra")}).exitCode, 0);
+    EXPECT_TRUE(cli({"dump", path("twice.listra")}).out.contains("\"currentTime\": 2.5"));
+}
+
 TEST_F(SessionCommands, ReportPrintsAgeAndTitlePerEntry)
 {
     const listra::test::ProgramRun run = cli({"report", path("minimal.listra")});

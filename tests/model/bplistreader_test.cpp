@@ -132,6 +132,26 @@ TEST(BinaryPlistReader, FindsKeysWhetherSharedDuplicatedOrRenamed)
     EXPECT_EQ(reader->integer(*second->find(view)), 3);
 }
 
+TEST(BinaryPlistReader, AKeyStoredTwiceCountsWithItsLastValue)
+{
+    // 0: [1, 2, 3]; 4 "ab", 5 "ac", 6 "ab" (a second object), 7: 1, 8: 3, 9: 2.
+    // 1: {ab: 1, ac: 3, ab': 2}; 2: {ab': 2, ab: 1}; 3: {ab: 1, ab: 3} (one key object twice).
+    const QByteArray file = assemble({"a3010203", "d3040506070809", "d206040907", "d204040708", "526162", "526163",
+                                      "526162", "1001", "1003", "1002"});
+    auto reader = BinaryPlistReader::parse(file);
+    ASSERT_TRUE(reader.ok()) << reader.errorMessage().toStdString();
+    const auto root = reader->array(reader->root());
+    ASSERT_TRUE(root);
+    const QLatin1StringView ab("ab");
+    const std::pair<Ref, qint64> cases[] = {{root->at(0), 2}, {root->at(1), 1}, {root->at(2), 3}};
+    for (const auto &[dict, expected] : cases) {
+        const auto d = reader->dict(dict);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(reader->integer(*d->find(ab)), expected) << "dictionary " << dict;
+        EXPECT_EQ(d->value(*d->indexOf(ab)), *d->find(ab));
+    }
+}
+
 TEST(BinaryPlistReader, RejectsEveryTruncationOfAValidFile)
 {
     const QByteArray file = kindsFixture();

@@ -110,7 +110,7 @@ TEST_F(SessionFiles, DamagedFilesAreUndecodableAndNameTheOffendingKey)
         {"tag-missing", "playlist[0].sideDocuments[0].tag"},
         {"root-array", "root"},
         {"garbage", ""},
-        {"truncated", ""},
+        {"truncated", "The file is cut short or damaged"},
         {"does-not-exist", "does not exist"},
     };
     for (const auto &c : cases) {
@@ -119,6 +119,28 @@ TEST_F(SessionFiles, DamagedFilesAreUndecodableAndNameTheOffendingKey)
         EXPECT_TRUE(loaded.errorMessage().contains(QLatin1String(c.reason)))
             << c.name << ": " << loaded.errorMessage().toStdString();
     }
+}
+
+TEST_F(SessionFiles, AKeyStoredTwiceCountsWithItsLastValue)
+{
+    const auto firstEntry = [](const char *name) -> PlaylistEntryPtr {
+        Result<PlaylistPtr> loaded = Playlist::load(file(QString::fromLatin1(name)));
+        EXPECT_TRUE(loaded) << name << ": " << loaded.errorMessage().toStdString();
+        return loaded ? (*loaded)->items()[0] : nullptr;
+    };
+    const PlaylistEntryPtr tag = firstEntry("duplicate-tag");
+    ASSERT_TRUE(tag);
+    EXPECT_EQ(tag->sideDocuments()[0].tag, "second");
+    const PlaylistEntryPtr url = firstEntry("duplicate-url");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->sideDocuments()[0].url, QUrl("file:///b.pdf"));
+    const PlaylistEntryPtr start = firstEntry("duplicate-start");
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->prevTimeRangeSet().ranges()[0], (TimeRange{0.5, 1}));
+
+    Result<PlaylistPtr> text = Playlist::load(file("duplicate-start-text"));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.errorMessage(), "playlist[0].prevTimeRangeSet.ranges[0].start: expected a real number");
 }
 
 TEST_F(SessionFiles, WrittenFilesReadBackWithPlistlibInTheDocumentedForm)

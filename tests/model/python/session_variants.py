@@ -62,6 +62,33 @@ variant("bool-as-int", lambda s: s["playlist"][0].update(isCheckmarked=1))
 variant("real-as-string", lambda s: s.update(currentTime="12"))
 variant("integer-as-real", lambda s: s.update(currentItem=1.0))
 variant("tag-missing", lambda s: s["playlist"][0]["sideDocuments"][0].pop("tag"))
+
+
+def duplicated(name, change, stand_in, key):
+    """A variant in which two key objects of one dictionary spell key: plistlib writes each key
+    once, so the second is written as stand_in (a text found once in the file) and renamed."""
+    s = copy.deepcopy(session)
+    change(s)
+    data = plistlib.dumps(s, fmt=plistlib.FMT_BINARY, sort_keys=False)
+    assert data.count(stand_in.encode()) == 1 and len(stand_in) == len(key)
+    (out / (name + ".listra")).write_bytes(data.replace(stand_in.encode(), key.encode()))
+
+
+def document(s):
+    return s["playlist"][0]["sideDocuments"][0]
+
+
+def range0(s):
+    return s["playlist"][0]["prevTimeRangeSet"]["ranges"][0]
+
+
+# The last of two equal keys counts: these open, with "second", the PDF and a start of 0.5.
+duplicated("duplicate-tag", lambda s: document(s).update(tag="first", taX="second"), "taX", "tag")
+duplicated("duplicate-url", lambda s: document(s).update(url="not a URL dictionary", urX={"relative": "file:///b.pdf"}),
+           "urX", "url")
+duplicated("duplicate-start", lambda s: range0(s).update(start="hello", end=1, stXrt=0.5), "stXrt", "start")
+# This one is refused: its start that counts is a string.
+duplicated("duplicate-start-text", lambda s: range0(s).update(start=0, end=1, stXrt="hello"), "stXrt", "start")
 plistlib.dump([1, 2], open(out / "root-array.listra", "wb"), fmt=plistlib.FMT_BINARY)
 (out / "garbage.listra").write_bytes(b"bplist00" + b"\xff" * 40)
 data = (out / "full.listra").read_bytes()
