@@ -14,10 +14,12 @@ namespace {
 constexpr double largestWritableSeconds = 9.2e18;
 
 // Unicode-aware like the stamp search of the files' other readers: \d also matches digits of
-// other scripts, which are then refused below, and \s matches every kind of blank.
+// other scripts, which are then refused below, and \s matches every kind of blank. A stamp
+// stands on its own: minutes that follow a letter, a digit, a sign or a decimal point are the
+// end of something typed by hand ("-1:00", "1e9:00", "v2.1:00"), which is kept as text.
 const QRegularExpression &stampPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("(\\d+):(\\d\\d)\\s*"),
+    static const QRegularExpression pattern(QStringLiteral("(?<![\\p{L}\\p{N}+\\-\\x{2212}.,])(\\d+):(\\d\\d)\\s*"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }

@@ -36,6 +36,15 @@ TEST(TextNote, ReadsTheFirstStampAnywhereInTheLine)
         {u"153722867280912931:00 x", std::nullopt},   // minutes fit, minutes * 60 does not
         {u"153722867280912930:07 x", std::nullopt},   // fits, but cannot be written back
         {u"1000000000:00 far", 6e10, u"far"},
+        // Numbers typed by hand that end in something like a stamp are text, not notes.
+        {u"-1:00 neg", std::nullopt},
+        {u"\u22121:00 neg", std::nullopt},
+        {u"+1:00 pos", std::nullopt},
+        {u"1e9:00 exp", std::nullopt},
+        {u"v2.1:00 x", std::nullopt},
+        {u"Take1:00 x", std::nullopt},
+        {u"-1:00 neg, then 2:00 x", 120.0, u"x"},
+        {u"(1:23) x", 83.0, u") x"},
     };
     for (const LineCase &c : cases) {
         const QString line = QString::fromUtf16(c.line);
