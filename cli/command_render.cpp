@@ -123,9 +123,22 @@ int runRender(const QStringList &arguments)
         return ExitFailure;
     }
 
+    // Nothing to render is a failure, not an empty WAV file.
+    const std::int64_t totalFrames = (*reader)->totalFrames();
+    if (totalFrames <= 0) {
+        printError(QStringLiteral("%1: the file holds no audio").arg(audio));
+        return ExitFailure;
+    }
+    if (firstFrame >= totalFrames) {
+        printError(QStringLiteral("--from %1 is not before the end of %2 (%3 s)")
+                       .arg(line.value(fromOption), audio)
+                       .arg(double(totalFrames) / sampleRate, 0, 'f', 1));
+        return ExitFailure;
+    }
+
     // The size is known before anything is written: a rendering a WAV file cannot hold is
     // refused at once instead of after filling the disk.
-    const std::int64_t sourceEnd = std::min(endFrame, (*reader)->totalFrames());
+    const std::int64_t sourceEnd = std::min(endFrame, totalFrames);
     const double expectedFrames = std::ceil(double(std::max<std::int64_t>(0, sourceEnd - firstFrame)) / *rate);
     if (expectedFrames * bytesPerFrame > double(maximumDataBytes)) {
         printError(QStringLiteral("%1: the rendering would take %2 GB, more than the 4 GB a WAV file can hold")

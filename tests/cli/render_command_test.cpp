@@ -55,6 +55,7 @@ TEST_F(RenderCommand, RendersTheStretchAtTheRateWithThePitchKept)
 TEST_F(RenderCommand, BadRatesInputsAndUsage)
 {
     // Every refusal names what was wrong; bad usage also shows the usage line.
+    const QString silentWav = listra::test::writeWav(dir.filePath("empty.wav"), {}); // a header, no samples
     const struct {
         QStringList arguments;
         int code;
@@ -75,6 +76,8 @@ TEST_F(RenderCommand, BadRatesInputsAndUsage)
         {{"render", tone, "--rate", "1", "-o", out, "--loud"}, 2, "unknown option '--loud'"},
         {{"render", tone, "--rate", "1", "-o", out, "--to"}, 2, "--to needs a value"},
         {{"render", tone, "--rate", "1", "--rate", "2", "-o", out}, 2, "--rate is given twice"},
+        {{"render", silentWav, "--rate", "1", "-o", out}, 1, "empty.wav: the file holds no audio"},
+        {{"render", tone, "--rate", "1", "-o", out, "--from", "4"}, 1, "--from 4 is not before the end"},
     };
     for (const auto &c : cases) {
         const auto run = cli(c.arguments);
