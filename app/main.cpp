@@ -2,6 +2,7 @@
 #include "app/environment.h"
 #include "app/mainwindow.h"
 #include "media/mediabackend.h"
+#include "model/applocations.h"
 #include "platform/singleinstance.h"
 #include "platform/terminationsignals.h"
 
@@ -77,6 +78,9 @@ int main(int argc, char *argv[])
     case listra::SingleInstance::Claim::alone:
         break;
     }
+
+    // What a killed save of our own files left behind goes before anything is written.
+    listra::removeStaleNewFilesOfOwnFiles();
 
     listra::MainWindow window(listra::MainWindow::allDesktopServices);
     listra::AppDelegate delegate(window);

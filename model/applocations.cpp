@@ -1,7 +1,10 @@
 #include "model/applocations.h"
 
+#include "model/atomicfile.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace listra {
 
@@ -35,11 +38,22 @@ QString recoveryFileName(int number)
     return number == 1 ? QStringLiteral("recovery.listra") : QStringLiteral("recovery-%1.listra").arg(number);
 }
 
+QString stateFileName()
+{
+    return QStringLiteral("state.plist");
+}
+
+bool isRecoveryFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^recovery(-[0-9]+)?\\.listra$"));
+    return pattern.match(name).hasMatch();
+}
+
 } // namespace
 
 QString stateFilePath()
 {
-    return inFolder(dataFolder(), QStringLiteral("state.plist"));
+    return inFolder(dataFolder(), stateFileName());
 }
 
 QString doNotDisturbFilePath()
@@ -73,6 +87,13 @@ std::optional<QString> firstRecoveryFilePath()
             return path;
     }
     return std::nullopt;
+}
+
+int removeStaleNewFilesOfOwnFiles()
+{
+    return AtomicFile::removeStaleNewFiles(dataFolder(), [](const QString &name) {
+        return name == stateFileName() || isRecoveryFileName(name);
+    });
 }
 
 } // namespace listra

@@ -24,4 +24,8 @@ namespace listra {
 // The first of those that is there; none when there is none.
 [[nodiscard]] std::optional<QString> firstRecoveryFilePath();
 
+// Removes what writes of the state file and the recovery files left beside them when their
+// process was killed in the middle (see AtomicFile::removeStaleNewFiles); the number removed.
+int removeStaleNewFilesOfOwnFiles();
+
 } // namespace listra

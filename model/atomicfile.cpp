@@ -1,10 +1,14 @@
 #include "model/atomicfile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +33,43 @@ QString resolvedPath(const QString &path)
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
+// A new file is ".NAME." and 13 base-36 digits (earlier writes gave 10 to 13) beside NAME.
+constexpr int newFileDigits = 13;
+
+QString newFileSuffix()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(newFileDigits, u'0');
+}
+
+// A writer that stopped longer ago than this is no longer writing, even if its lock were gone.
+constexpr qint64 staleAfterSeconds = 60;
+
 } // namespace
+
+int AtomicFile::removeStaleNewFiles(const QString &folder, const std::function<bool(const QString &)> &belongs)
+{
+    static const QRegularExpression name(QStringLiteral("^\\.(.+)\\.[0-9a-z]{10,13}$"));
+    const QStringList candidates = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int removed = 0;
+    for (const QString &candidate : candidates) {
+        const QRegularExpressionMatch match = name.match(candidate);
+        if (!match.hasMatch() || !belongs(match.captured(1)))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + u'/' + candidate);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A writer holds its lock until the rename: a lock we get means nobody is writing.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && now - qint64(info.st_mtime) >= staleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
 
 AtomicFile::AtomicFile(const QString &path) : _finalPath(resolvedPath(path)) {}
 
@@ -67,10 +107,14 @@ Status AtomicFile::open()
     if (exists && ::access(finalName.constData(), W_OK) != 0)
         return fail(QStringLiteral("the file is read-only"));
 
+    // What an earlier write of this file left when its process was killed goes first.
+    const QString targetName = target.fileName();
+    removeStaleNewFiles(target.absolutePath(), [&](const QString &name) { return name == targetName; });
+
     // Hidden, so that one left by a killed process does not pass for a session or notes file.
-    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + u'.';
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + targetName + u'.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = stem + QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString candidate = stem + newFileSuffix();
         const QByteArray name = QFile::encodeName(candidate);
         _fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (_fd >= 0) {
@@ -82,6 +126,12 @@ Status AtomicFile::open()
     }
     if (_fd < 0)
         return fail(QStringLiteral("no temporary file could be made beside it"));
+    // Held until the rename or the removal, on a descriptor of its own that outlives the
+    // written one's close: how a later write tells a file still being written (by another
+    // Listra, or listra-cli) from one whose writer was killed.
+    _lockFd = ::open(QFile::encodeName(_temporaryPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (_lockFd >= 0)
+        (void)::flock(_lockFd, LOCK_EX | LOCK_NB);
     if (exists && ::fchmod(_fd, old.st_mode & 07777) != 0)
         return failWithErrno();
     return {};
@@ -152,6 +202,7 @@ Status AtomicFile::commit()
     if (::rename(from.constData(), to.constData()) != 0)
         return failWithErrno();
     _temporaryPath.clear();
+    releaseLock();
     _committed = true;
     return {};
 }
@@ -165,6 +216,15 @@ void AtomicFile::cancel()
     if (!_temporaryPath.isEmpty()) {
         ::unlink(QFile::encodeName(_temporaryPath).constData());
         _temporaryPath.clear();
+    }
+    releaseLock();
+}
+
+void AtomicFile::releaseLock()
+{
+    if (_lockFd >= 0) {
+        ::close(_lockFd);
+        _lockFd = -1;
     }
 }
 

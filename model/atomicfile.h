@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace listra {
 
 // A file written in full beside its final place and renamed over it only once every write, the
@@ -37,17 +39,25 @@ public:
     [[nodiscard]] qint64 bytesWritten() const { return _written; }
     [[nodiscard]] const QString &finalPath() const { return _finalPath; }
 
+    // Removes from folder the new files that writes left behind when their process was killed
+    // before the rename: hidden files named after a final file for which belongs() answers
+    // true, ours, untouched for a minute and held by no writer (each holds a lock on its file
+    // until it is renamed or removed). open() does so for its own final file; the number removed.
+    static int removeStaleNewFiles(const QString &folder, const std::function<bool(const QString &)> &belongs);
+
 private:
     // Every byte at the end (offset < 0) or at an offset, or the reason why not.
     Status writeAll(QByteArrayView bytes, qint64 offset);
     Status fail(const QString &reason);
     Status failWithErrno();
+    void releaseLock();
 
     QString _finalPath;
     QString _temporaryPath;
     static constexpr qint64 writebackBytes = qint64(32) << 20;
 
     int _fd = -1;
+    int _lockFd = -1;
     qint64 _written = 0;
     qint64 _writebackFrom = 0; // the first byte not yet handed to the disk
     Status _status;
