@@ -15,6 +15,23 @@ namespace listra {
 namespace {
 // The status bar's own margins and its size grip.
 constexpr int statusBarMargins = 32;
+
+// Eliding lays out every character it is given, and a tool tip shows them all: a message of
+// megabytes (a path sent over the bus) would cost a gigabyte. Only its two ends can be read.
+QString endsOf(const QString &message, qsizetype keep)
+{
+    if (message.size() <= 2 * keep + 1)
+        return message;
+    qsizetype head = keep;
+    if (message[head - 1].isHighSurrogate())
+        --head;
+    qsizetype tail = keep;
+    if (message[message.size() - tail].isLowSurrogate())
+        --tail;
+    return message.first(head) + QChar(0x2026) + message.last(tail);
+}
+constexpr qsizetype statusEnds = 1000;    // more than a status bar holds on any screen
+constexpr qsizetype toolTipEnds = 2000;
 } // namespace
 
 WindowPrompter::WindowPrompter(QMainWindow &window) : _window(window) {}
@@ -58,9 +75,10 @@ void WindowPrompter::showStatus(const QString &message)
     // whole message is the tool tip.
     // The bar spans the window; it may be new and not laid out yet.
     const int room = _window.width() - statusBarMargins;
-    const QString shown = room > 0 ? bar->fontMetrics().elidedText(message, Qt::ElideMiddle, room) : message;
+    const QString ends = endsOf(message, statusEnds);
+    const QString shown = room > 0 ? bar->fontMetrics().elidedText(ends, Qt::ElideMiddle, room) : ends;
     bar->showMessage(shown);
-    bar->setToolTip(shown == message ? QString() : message);
+    bar->setToolTip(shown == message ? QString() : endsOf(message, toolTipEnds));
 }
 
 namespace {

@@ -1,15 +1,22 @@
 #include "platform/mprisservice.h"
 
+#include "platform/busobject.h"
+#include "platform/buspathlimit.h"
+
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QMetaProperty>
 #include <QStringList>
 #include <QVariantMap>
 
 #include <cmath>
+#include <optional>
 
 namespace listra {
 
@@ -94,8 +101,8 @@ class MprisPlayerAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanSeek READ canSeek)
     Q_PROPERTY(bool CanControl READ canControl)
 public:
-    MprisPlayerAdaptor(MprisTarget &target, MprisService &service)
-        : QDBusAbstractAdaptor(&service), _target(target), _service(service)
+    MprisPlayerAdaptor(MprisTarget &target, MprisService &service, BusObject &object)
+        : QDBusAbstractAdaptor(&object), _target(target), _service(service), _object(object)
     {
     }
 
@@ -135,7 +142,14 @@ public slots:
     {
         run([this, trackId, position] { _target.setPosition(trackId.path(), double(position) / 1e6); });
     }
-    void OpenUri(const QString &uri) { run([this, uri] { _target.openUri(QUrl(uri)); }); }
+    void OpenUri(const QString &uri)
+    {
+        if (const QString refusal = busUriRefusal(uri); !refusal.isEmpty()) {
+            _object.sendErrorReply(QDBusError::InvalidArgs, refusal);
+            return;
+        }
+        run([this, uri] { _target.openUri(QUrl(uri)); });
+    }
 
 signals:
     void Seeked(qlonglong position);
@@ -150,12 +164,116 @@ private:
 
     MprisTarget &_target;
     MprisService &_service;
+    BusObject &_object;
+};
+
+// org.freedesktop.DBus.Properties, in place of QtDBus's own: that one answers a value of the
+// wrong type with InternalError (or quietly converts a string "1.5"), where MPRIS callers expect
+// InvalidArgs. The properties themselves are those of the two adaptors above.
+class MprisPropertiesAdaptor final : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.DBus.Properties")
+    // QtDBus describes the interface already; a second description would list it twice.
+    Q_CLASSINFO("D-Bus Introspection", "")
+public:
+    explicit MprisPropertiesAdaptor(BusObject &object) : QDBusAbstractAdaptor(&object), _object(object) {}
+
+public slots:
+    QDBusVariant Get(const QString &interface, const QString &name)
+    {
+        const std::optional<QMetaProperty> property = find(interface, name);
+        if (!property)
+            return {};
+        return QDBusVariant(property->read(_adaptor));
+    }
+
+    QVariantMap GetAll(const QString &interface)
+    {
+        QVariantMap all;
+        QObject *adaptor = adaptorOf(interface);
+        if (!adaptor) {
+            _object.sendErrorReply(QDBusError::UnknownInterface, QStringLiteral("No interface %1 here").arg(interface));
+            return all;
+        }
+        const QMetaObject *meta = adaptor->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+            all.insert(QString::fromLatin1(meta->property(i).name()), meta->property(i).read(adaptor));
+        return all;
+    }
+
+    void Set(const QString &interface, const QString &name, const QDBusVariant &value)
+    {
+        const std::optional<QMetaProperty> property = find(interface, name);
+        if (!property)
+            return;
+        if (!property->isWritable()) {
+            _object.sendErrorReply(QDBusError::PropertyReadOnly, QStringLiteral("%1 cannot be set").arg(name));
+            return;
+        }
+        // Only numbers are numbers: not "1.5", not true.
+        const QVariant given = value.variant();
+        const bool isNumber = given.typeId() == QMetaType::Double || given.typeId() == QMetaType::Int
+                              || given.typeId() == QMetaType::UInt || given.typeId() == QMetaType::LongLong
+                              || given.typeId() == QMetaType::ULongLong || given.typeId() == QMetaType::Short
+                              || given.typeId() == QMetaType::UShort || given.typeId() == QMetaType::UChar;
+        if (property->metaType() != QMetaType::fromType<double>() || !isNumber) {
+            _object.sendErrorReply(QDBusError::InvalidArgs,
+                                    QStringLiteral("%1 takes a number (type d), not type %2")
+                                        .arg(name, QString::fromLatin1(QDBusMetaType::typeToSignature(given.metaType()))));
+            return;
+        }
+        property->write(_adaptor, given.toDouble());
+    }
+
+private:
+    // The adaptor of interface; with no interface named (as callers may), the first that has
+    // a property called name.
+    QObject *adaptorOf(const QString &interface, const QString &name = {}) const
+    {
+        for (QObject *child : _object.children()) {
+            auto *adaptor = qobject_cast<QDBusAbstractAdaptor *>(child);
+            if (!adaptor || adaptor == this)
+                continue;
+            const QMetaObject *meta = adaptor->metaObject();
+            const int info = meta->indexOfClassInfo("D-Bus Interface");
+            if (interface.isEmpty() ? meta->indexOfProperty(name.toLatin1().constData()) >= meta->propertyOffset()
+                                    : info >= 0 && interface == QLatin1String(meta->classInfo(info).value()))
+                return adaptor;
+        }
+        return nullptr;
+    }
+
+    // The property, with _adaptor set to its holder; an error reply when there is none.
+    std::optional<QMetaProperty> find(const QString &interface, const QString &name)
+    {
+        _adaptor = adaptorOf(interface, name);
+        if (!_adaptor && interface.isEmpty()) {
+            _object.sendErrorReply(QDBusError::UnknownProperty, QStringLiteral("No property %1 here").arg(name));
+            return std::nullopt;
+        }
+        if (!_adaptor) {
+            _object.sendErrorReply(QDBusError::UnknownInterface, QStringLiteral("No interface %1 here").arg(interface));
+            return std::nullopt;
+        }
+        const QMetaObject *meta = _adaptor->metaObject();
+        const int index = meta->indexOfProperty(name.toLatin1().constData());
+        if (index < meta->propertyOffset()) {
+            _object.sendErrorReply(QDBusError::UnknownProperty, QStringLiteral("No property %1 in %2").arg(name, interface));
+            return std::nullopt;
+        }
+        return meta->property(index);
+    }
+
+    BusObject &_object;
+    QObject *_adaptor = nullptr;
 };
 
 MprisService::MprisService(MprisTarget &target, QObject *parent)
-    : QObject(parent), _target(target), _player(new MprisPlayerAdaptor(target, *this))
+    : QObject(parent), _target(target), _busObject(new BusObject(this)),
+      _player(new MprisPlayerAdaptor(target, *this, *_busObject))
 {
-    new MprisRootAdaptor(target, this);
+    new MprisRootAdaptor(target, _busObject);
+    new MprisPropertiesAdaptor(*_busObject);
 }
 
 MprisService::~MprisService()
@@ -172,7 +290,7 @@ bool MprisService::publish()
     if (!_busName.isEmpty())
         return true;
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors))
+    if (!bus.isConnected() || !bus.registerObject(QString::fromLatin1(objectPath), _busObject, QDBusConnection::ExportAdaptors))
         return false;
     for (const QString &name :
          {baseName, baseName + QStringLiteral(".instance") + QString::number(QCoreApplication::applicationPid())}) {

@@ -7,6 +7,7 @@
 
 namespace listra {
 
+class BusObject;
 class MprisPlayerAdaptor;
 
 // The player as the desktop's media controls see it: MPRIS 2 (org.mpris.MediaPlayer2 and its
@@ -35,6 +36,7 @@ public:
 
 private:
     MprisTarget &_target;
+    BusObject *_busObject;
     MprisPlayerAdaptor *_player;
     MprisState _announced;
     QString _busName;

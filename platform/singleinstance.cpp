@@ -1,5 +1,8 @@
 #include "platform/singleinstance.h"
 
+#include "platform/busobject.h"
+#include "platform/buspathlimit.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -20,19 +23,30 @@ class SingleInstanceAdaptor final : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.listra.Listra")
 public:
-    explicit SingleInstanceAdaptor(SingleInstance &instance) : QDBusAbstractAdaptor(&instance), _instance(instance) {}
+    SingleInstanceAdaptor(SingleInstance &instance, BusObject &object)
+        : QDBusAbstractAdaptor(&object), _instance(instance), _object(object)
+    {
+    }
 
 public slots:
     // Taken in the order given; an empty list only brings the window up.
-    void Open(const QStringList &paths) { emit _instance.openRequested(paths); }
+    void Open(const QStringList &paths)
+    {
+        if (const QString refusal = busPathsRefusal(paths); !refusal.isEmpty()) {
+            _object.sendErrorReply(QDBusError::InvalidArgs, refusal);
+            return;
+        }
+        emit _instance.openRequested(paths);
+    }
 
 private:
     SingleInstance &_instance;
+    BusObject &_object;
 };
 
-SingleInstance::SingleInstance(QObject *parent) : QObject(parent)
+SingleInstance::SingleInstance(QObject *parent) : QObject(parent), _busObject(new BusObject(this))
 {
-    new SingleInstanceAdaptor(*this);
+    new SingleInstanceAdaptor(*this, *_busObject);
 }
 
 SingleInstance::~SingleInstance()
@@ -50,7 +64,7 @@ SingleInstance::Claim SingleInstance::claim(const QStringList &paths)
     if (!bus.isConnected())
         return Claim::alone;
     // The object is in place before the name is taken: a call that comes with the name finds it.
-    if (!_registered && !bus.registerObject(QString::fromLatin1(objectPath), this, QDBusConnection::ExportAdaptors))
+    if (!_registered && !bus.registerObject(QString::fromLatin1(objectPath), _busObject, QDBusConnection::ExportAdaptors))
         return Claim::alone;
     _registered = true;
     // The holder may be on its way out: when the hand-over finds nobody, the name is tried again.

@@ -6,6 +6,8 @@
 
 namespace listra {
 
+class BusObject;
+
 // Keeps one running Listra per desktop session: the first process takes the name
 // org.listra.Listra on the session bus; a later one hands its files to it (Open on
 // /org/listra/Listra) and ends, so two processes never share the state and session files.
@@ -36,6 +38,7 @@ signals:
     void openRequested(const QStringList &paths);
 
 private:
+    BusObject *_busObject;
     bool _registered = false;
     QString _failure;
 };

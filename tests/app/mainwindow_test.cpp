@@ -338,6 +338,14 @@ TEST_F(MainWindowTest, NoNameWidensTheWindowAndItsSmallestSizeStillShowsEverythi
     QStatusBar *status = w.window.statusBar();
     EXPECT_TRUE(status->currentMessage().endsWith(QStringLiteral("no such file."))) << status->currentMessage().toStdString();
     EXPECT_TRUE(status->toolTip().contains(title));
+    // A message of megabytes (a path sent over the bus) shows its two ends only, in the tool tip too.
+    const QString huge = QStringLiteral("Start ") + QString(10 * 1024 * 1024, u'x') + QStringLiteral(" end.");
+    w.prompter.showStatus(huge);
+    EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("Start "))) << status->currentMessage().left(20).toStdString();
+    EXPECT_TRUE(status->currentMessage().endsWith(QStringLiteral(" end.")));
+    EXPECT_TRUE(status->toolTip().startsWith(QStringLiteral("Start ")));
+    EXPECT_TRUE(status->toolTip().endsWith(QStringLiteral(" end.")));
+    EXPECT_LT(status->toolTip().size(), 10000);
     // Another entry afterwards gives the whole name back.
     w.window.listening().selectRow(0);
     EXPECT_EQ(name->shownText(), QStringLiteral("Lesson 1"));
