@@ -47,6 +47,10 @@ Result<std::unique_ptr<AudioContainer>> AudioContainer::open(const QString &loca
         return Error{QStringLiteral("%1: cannot open (%2)").arg(localPath, QString::fromLocal8Bit(std::strerror(errno)))};
     if (!S_ISREG(info.st_mode))
         return Error{QStringLiteral("%1: not an audio file (not a regular file)").arg(localPath)};
+    // Nothing to read, and not read at all: the files of /proc and /sys that say they are
+    // empty may block a read for good (/proc/kmsg).
+    if (info.st_size == 0)
+        return Error{QStringLiteral("%1: an empty file, not audio").arg(localPath)};
 
     auto container = std::unique_ptr<AudioContainer>(new AudioContainer);
     container->_path = localPath;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -142,6 +143,19 @@ TEST_F(AudioDecoderTest, RefusesWhatIsNotAudio)
         ASSERT_FALSE(seconds.ok());
         EXPECT_TRUE(seconds.errorMessage().startsWith(file + QStringLiteral(": "))) << seconds.errorMessage().toStdString();
         EXPECT_FALSE(AudioDecoder::open(file).ok());
+    }
+}
+
+TEST_F(AudioDecoderTest, AFileThatSaysItIsEmptyIsNotRead)
+{
+    writeText(QStringLiteral("zero.mp3"), "");
+    const auto zero = probeDurationSeconds(path(QStringLiteral("zero.mp3")));
+    EXPECT_EQ(zero.errorMessage(), path(QStringLiteral("zero.mp3")) + QStringLiteral(": an empty file, not audio"));
+    // /proc/kmsg says it is an empty regular file, and a read of it waits for the kernel's next
+    // message (only root may open it).
+    if (::access("/proc/kmsg", R_OK) == 0) {
+        const auto kmsg = probeDurationSeconds(QStringLiteral("/proc/kmsg"));
+        EXPECT_EQ(kmsg.errorMessage(), QStringLiteral("/proc/kmsg: an empty file, not audio"));
     }
 }
 
