@@ -1,10 +1,10 @@
 #include "controls/commandbar.h"
 
 #include "controls/filterfield.h"
+#include "views/tintedbutton.h"
 
 #include <QAction>
 #include <QSizePolicy>
-#include <QToolButton>
 
 namespace listra {
 
@@ -16,11 +16,17 @@ CommandBar::CommandBar(const QList<QAction *> &commands, QWidget *parent)
     setFloatable(false);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(24, 24));
-    addActions(commands);
     for (QAction *command : commands) {
+        // The monochrome artwork painted in the palette's colour, as in the transport panel, so
+        // that a dark desktop shows light icons.
+        auto *button = new TintedButton(this);
+        button->setDefaultAction(command);
+        button->setAutoRaise(true);
+        button->setIconSize(iconSize());
         // A clicked button must not keep the keyboard: Space would press it again.
-        if (QWidget *button = widgetForAction(command))
-            button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::NoFocus);
+        addWidget(button);
+        _commands.append(command);
     }
     auto *spacer = new QWidget(this);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

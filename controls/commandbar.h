@@ -18,6 +18,8 @@ public:
     ~CommandBar() override;
 
     [[nodiscard]] FilterField *filterField() const { return _filterField; }
+    // The commands it shows, in their order.
+    [[nodiscard]] const QList<QAction *> &commands() const { return _commands; }
     // Shows the bar if it is hidden and puts the keyboard in the field, its text selected.
     void focusFilterField();
 
@@ -29,6 +31,7 @@ signals:
 
 private:
     FilterField *_filterField;
+    QList<QAction *> _commands;
 };
 
 } // namespace listra

@@ -107,7 +107,8 @@ void NotifierView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(_opacity);
-    painter.fillRect(rect(), Qt::white);
+    // It covers the window where it flashes, in the window's own colour.
+    painter.fillRect(rect(), palette().color(QPalette::Window));
     if (_picture.isNull())
         return;
     if (_picture.size() == size()) {

@@ -321,7 +321,9 @@ void TimeSlider::paintEvent(QPaintEvent *event)
         const double to = std::max(from + 2.0, xForTime(_loopSpan->end));
         painter.fillRect(QRectF(from, 2.0, to - from, height() - 4.0), band);
     }
-    strokeLine(painter, Qt::black, baseLineWidth, {xForTime(0.0), midY}, {xForTime(_maxValue), midY});
+    // The window's text colour: dark on a light desktop, light on a dark one.
+    strokeLine(painter, palette().color(QPalette::WindowText), baseLineWidth, {xForTime(0.0), midY},
+               {xForTime(_maxValue), midY});
 
     if (_entry) {
         const QRect dirty = event->rect();

@@ -6,9 +6,12 @@
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
 #include "tests/app/testwindow.h"
+#include "tests/support/darkpalette.h"
 #include "tests/support/testsupport.h"
+#include "views/tintedbutton.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QSettings>
 #include <QTest>
@@ -102,7 +105,7 @@ TEST_F(CommandBarTest, TheBarHoldsThePlaybackMenusActionsAndIsRemembered)
         Window w;
         for (const char *name : {"back1Action", "resetAction", "fwd1Action", "playAction", "pauseAction",
                                  "previewAction", "zeroAction"})
-            EXPECT_TRUE(w.window.commandBar().actions().contains(w.window.command(QString::fromLatin1(name)))) << name;
+            EXPECT_TRUE(w.window.commandBar().commands().contains(w.window.command(QString::fromLatin1(name)))) << name;
         EXPECT_TRUE(w.window.commandBar().isVisible());
         addLessons(w);
         w.window.commandBar().filterField()->setText(QStringLiteral("Zebra"));
@@ -119,6 +122,26 @@ TEST_F(CommandBarTest, TheBarHoldsThePlaybackMenusActionsAndIsRemembered)
     w.run("filterAction");
     EXPECT_TRUE(w.window.commandBar().isVisible());
     EXPECT_TRUE(QSettings().value(QStringLiteral("showCommandBar")).toBool());
+}
+
+TEST_F(CommandBarTest, OnADarkDesktopTheIconsAreDrawnLight)
+{
+    Window w;
+    CommandBar &bar = w.window.commandBar();
+    bar.setPalette(test::darkPalette());
+    const QList<TintedButton *> buttons = bar.findChildren<TintedButton *>();
+    ASSERT_EQ(buttons.size(), bar.commands().size());
+    for (TintedButton *button : buttons) {
+        // The button's background against its brightest pixel, the artwork's.
+        const QImage drawn = button->grab().toImage();
+        const int background = drawn.pixelColor(0, 0).lightness();
+        int lightest = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x)
+                lightest = std::max(lightest, drawn.pixelColor(x, y).lightness());
+        }
+        EXPECT_GT(lightest - background, 128) << button->defaultAction()->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 
+#include "tests/support/darkpalette.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -46,13 +47,16 @@ TEST(NotifierViewTest, ThePictureFillsTheCentredSquareOfTheCoveredView)
     struct Case {
         QSize view;
         QRect square;
+        bool dark = false; // on a dark desktop
     } cases[] = {
         {{800, 500}, {150, 0, 500, 500}},
-        {{500, 800}, {0, 150, 500, 500}},
+        {{500, 800}, {0, 150, 500, 500}, true},
         {{302, 300}, {1, 0, 300, 300}},
     };
     for (const Case &c : cases) {
         QWidget mainView;
+        if (c.dark)
+            mainView.setPalette(test::darkPalette());
         mainView.resize(c.view);
         NotifierView notifier(&mainView);
         notifier.install();
@@ -65,11 +69,12 @@ TEST(NotifierViewTest, ThePictureFillsTheCentredSquareOfTheCoveredView)
         // Each picture is a disc that touches the edges of its square.
         EXPECT_EQ(coveredRect(picture), c.square) << c.view.width() << "x" << c.view.height();
 
-        // On screen: an opaque white panel with the picture on it.
+        // On screen: an opaque panel in the window's colour with the picture on it.
+        const QColor window = mainView.palette().color(QPalette::Window);
         const QImage shown = notifier.grab().toImage();
-        EXPECT_EQ(QColor(shown.pixel(0, 0)), QColor(Qt::white));
-        EXPECT_EQ(QColor(shown.pixel(c.view.width() - 1, c.view.height() - 1)), QColor(Qt::white));
-        EXPECT_NE(QColor(shown.pixel(c.square.center())), QColor(Qt::white));
+        EXPECT_EQ(QColor(shown.pixel(0, 0)), window);
+        EXPECT_EQ(QColor(shown.pixel(c.view.width() - 1, c.view.height() - 1)), window);
+        EXPECT_NE(QColor(shown.pixel(c.square.center())), window);
     }
 
     // With nothing to cover, the picture keeps its own size.

@@ -2,6 +2,7 @@
 #include "model/textnoteset.h"
 #include "playback/playermanagerav.h"
 #include "playback/scrubber.h"
+#include "tests/support/darkpalette.h"
 #include "tests/support/testsupport.h"
 #include "views/accentcolor.h"
 #include "views/notebutton.h"
@@ -402,41 +403,48 @@ TEST_F(TimeSliderTest, ThirtyThousandMarkersShowAtOnceAndThePointerFindsTheTopmo
     EXPECT_NEAR(player.time(), std::min(2.0, player.duration() - 0.1), 1e-9);
 }
 
-TEST_F(TimeSliderTest, DrawsBaseLinePlayedStretchesAndCursor)
+TEST_F(TimeSliderTest, DrawsBaseLinePlayedStretchesAndCursorInThePalettesColours)
 {
     entry->setPrevTimeRangeSet(TimeRangeSet({{0.0, 3.0}}));
     entry->ensureCurrentTimeRangeSet() = TimeRangeSet({{1.0, 2.0}});
-    slider.setEntry(entry);
-    slider.setDoubleValue(3.5);
-    const QImage image = slider.grab().toImage();
-    const auto at = [&](double x, int y) { return image.pixelColor(static_cast<int>(std::lround(x)), y); };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        slider.setPalette(dark ? test::darkPalette() : QPalette());
+        slider.setEntry(entry);
+        slider.setDoubleValue(3.5);
+        const QImage image = slider.grab().toImage();
+        const auto at = [&](double x, int y) { return image.pixelColor(static_cast<int>(std::lround(x)), y); };
 
-    const QColor background = at(trackX(1.5), 1);
-    const QColor accent = accentColor(slider.palette());
-    const QColor dimmed = dimmedAccentColor(slider.palette());
-    const auto blend = [&](int over, int under) {
-        return static_cast<int>(std::lround(over * double(dimmed.alphaF()) + under * (1 - double(dimmed.alphaF()))));
-    };
-    // Earlier listenings are see-through: sampled off the base line, they blend with the window.
-    const QColor previous = at(trackX(0.5), 9);
-    EXPECT_NEAR(previous.red(), blend(dimmed.red(), background.red()), 3);
-    EXPECT_NEAR(previous.green(), blend(dimmed.green(), background.green()), 3);
-    EXPECT_NEAR(previous.blue(), blend(dimmed.blue(), background.blue()), 3);
-    // The current listening is drawn over the earlier ones.
-    EXPECT_EQ(at(trackX(1.5), 15), accent);
-    EXPECT_EQ(at(trackX(2.5), 9), previous);
-    // Beyond the played stretches only the thin black base line shows.
-    EXPECT_EQ(at(trackX(3.25), 15), QColor(Qt::black));
-    EXPECT_EQ(at(trackX(3.25), 9), background);
-    EXPECT_EQ(at(trackX(3.5), 5), QColor(Qt::red));
-    EXPECT_EQ(at(trackX(3.5), 24), QColor(Qt::red));
+        const QColor background = at(trackX(1.5), 1);
+        const QColor accent = accentColor(slider.palette());
+        const QColor dimmed = dimmedAccentColor(slider.palette());
+        const auto blend = [&](int over, int under) {
+            return static_cast<int>(std::lround(over * double(dimmed.alphaF()) + under * (1 - double(dimmed.alphaF()))));
+        };
+        // Earlier listenings are see-through: sampled off the base line, they blend with the window.
+        const QColor previous = at(trackX(0.5), 9);
+        EXPECT_NEAR(previous.red(), blend(dimmed.red(), background.red()), 3);
+        EXPECT_NEAR(previous.green(), blend(dimmed.green(), background.green()), 3);
+        EXPECT_NEAR(previous.blue(), blend(dimmed.blue(), background.blue()), 3);
+        // The current listening is drawn over the earlier ones.
+        EXPECT_EQ(at(trackX(1.5), 15), accent);
+        EXPECT_EQ(at(trackX(2.5), 9), previous);
+        // Beyond the played stretches only the thin base line shows, in the window's text
+        // colour: it stands out from the window, dark or light.
+        const QColor baseLine = at(trackX(3.25), 15);
+        EXPECT_EQ(baseLine, slider.palette().color(QPalette::WindowText));
+        EXPECT_GT(std::abs(baseLine.lightness() - background.lightness()), 150);
+        EXPECT_EQ(at(trackX(3.25), 9), background);
+        EXPECT_EQ(at(trackX(3.5), 5), QColor(Qt::red));
+        EXPECT_EQ(at(trackX(3.5), 24), QColor(Qt::red));
 
-    // Without an entry the cursor and the base line sit at x = 0.
-    slider.setEntry(nullptr);
-    const QImage empty = slider.grab().toImage();
-    EXPECT_EQ(empty.pixelColor(0, 5), QColor(Qt::red));
-    EXPECT_EQ(empty.pixelColor(5, 5), background);
-    EXPECT_EQ(empty.pixelColor(110, 15), background);
+        // Without an entry the cursor and the base line sit at x = 0.
+        slider.setEntry(nullptr);
+        const QImage empty = slider.grab().toImage();
+        EXPECT_EQ(empty.pixelColor(0, 5), QColor(Qt::red));
+        EXPECT_EQ(empty.pixelColor(5, 5), background);
+        EXPECT_EQ(empty.pixelColor(110, 15), background);
+    }
 }
 
 } // namespace
