@@ -67,6 +67,11 @@ QString logFilePath()
                     QStringLiteral("org.listra.listra.log.txt"));
 }
 
+QString coverCacheFolder()
+{
+    return baseDirectory("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/org.listra.Listra/covers");
+}
+
 QString freeRecoveryFilePath()
 {
     const QString folder = dataFolder();

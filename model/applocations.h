@@ -16,6 +16,9 @@ namespace listra {
 [[nodiscard]] QString doNotDisturbFilePath();
 // $XDG_STATE_HOME/org.listra.listra.log.txt (default ~/.local/state/...).
 [[nodiscard]] QString logFilePath();
+// $XDG_CACHE_HOME/org.listra.Listra/covers (default ~/.cache/...): the pictures taken out of
+// audio files, for the desktop's media controls. Not created here.
+[[nodiscard]] QString coverCacheFolder();
 
 // Sessions kept when the program ended without being able to ask about them (a signal, the
 // desktop's logout), beside the state file: "recovery.listra", then "recovery-2.listra", … while

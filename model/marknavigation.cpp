@@ -45,6 +45,37 @@ std::optional<std::size_t> phraseIndexAt(const PhraseList &phrases, double secon
     return std::size_t(current - phrases.begin());
 }
 
+double chapterStartBefore(const QList<media::Chapter> &chapters, double seconds)
+{
+    const double latest = seconds - chapterGraceSeconds;
+    double target = 0.0;
+    for (const media::Chapter &chapter : chapters) {
+        if (chapter.startSeconds > latest)
+            break;
+        target = chapter.startSeconds;
+    }
+    return target;
+}
+
+std::optional<double> nextChapterStart(const QList<media::Chapter> &chapters, double seconds)
+{
+    const auto next = std::upper_bound(chapters.begin(), chapters.end(), seconds,
+                                       [](double t, const media::Chapter &chapter) { return t < chapter.startSeconds; });
+    if (next == chapters.end())
+        return std::nullopt;
+    return next->startSeconds;
+}
+
+qsizetype chapterAt(const QList<media::Chapter> &chapters, double seconds)
+{
+    const auto after = std::upper_bound(chapters.begin(), chapters.end(), seconds,
+                                        [](double t, const media::Chapter &chapter) { return t < chapter.startSeconds; });
+    if (after == chapters.begin())
+        return -1;
+    const auto current = std::prev(after);
+    return seconds < current->endSeconds ? current - chapters.begin() : -1;
+}
+
 LoopSpan loopSpanAround(const QList<double> &zeros, const PhraseList *phrases, double seconds, double durationSeconds)
 {
     LoopSpan span{zeroAtOrBefore(zeros, seconds), durationSeconds};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/trackdetails.h"
 #include "model/phrase.h"
 
 #include <QList>
@@ -27,6 +28,21 @@ inline constexpr double markGraceSeconds = 0.3;
 // The phrase being heard at the position, or in a pause the one about to be; none after the
 // last phrase's end.
 [[nodiscard]] std::optional<std::size_t> phraseIndexAt(const PhraseList &phrases, double seconds);
+
+// Previous Chapter goes to the start of the chapter being heard, or to the one before when the
+// position is less than this past its start: a chapter just begun is one the user has only
+// stepped into.
+inline constexpr double chapterGraceSeconds = 3.0;
+
+// Chapters in time order, as media::chaptersWithin gives them.
+// The start of the chapter being heard, or of the one before it within chapterGraceSeconds of
+// its start; 0 before the first chapter.
+[[nodiscard]] double chapterStartBefore(const QList<media::Chapter> &chapters, double seconds);
+// The start of the first chapter after the position; none after the last one's start.
+[[nodiscard]] std::optional<double> nextChapterStart(const QList<media::Chapter> &chapters, double seconds);
+// The index of the chapter being heard: the last one that starts at or before the position and
+// has not ended; -1 before the first, after the last or in a gap between two.
+[[nodiscard]] qsizetype chapterAt(const QList<media::Chapter> &chapters, double seconds);
 
 // The stretch the loop repeats from a position: from the last zero at or before it to the next
 // zero after it; with no zero ahead, to the end of the phrase being heard (or the one about to

@@ -74,6 +74,7 @@ void PlaylistEntry::setUrl(const QUrl &url)
     _url = url;
     _urlText.clear();
     _durationUnknown = false;
+    _tags.reset(); // another file's
     urlChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -85,6 +86,13 @@ quint64 PlaylistEntry::urlChangeCount()
 QString PlaylistEntry::title() const
 {
     return titleForFileName(url().fileName());
+}
+
+QString PlaylistEntry::displayTitle() const
+{
+    if (_tags && !_tags->title.isEmpty())
+        return _tags->title;
+    return title();
 }
 
 QString PlaylistEntry::directory() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "media/trackdetails.h"
 #include "model/referencedate.h"
 #include "model/sidedocument.h"
 #include "model/timerangeset.h"
@@ -131,6 +132,13 @@ public:
     void attachDocument(const QUrl &url);
     qsizetype detachDocuments(const QUrl &url);
 
+    // The file's tags, once read (never stored in the session): none until then. Reading them
+    // is left to whoever shows them.
+    [[nodiscard]] const std::optional<media::TrackTags> &tags() const { return _tags; }
+    void setTags(media::TrackTags tags) { _tags = std::move(tags); }
+    // The heading's text: the tag title, else the title of the file's name.
+    [[nodiscard]] QString displayTitle() const;
+
     // Bumped on every change of any entry's URL, so caches keyed on names can tell.
     [[nodiscard]] static quint64 urlChangeCount();
 
@@ -157,6 +165,7 @@ private:
     // file that is not audio must not be opened that often.
     bool _durationUnknown = false;
     std::unique_ptr<TextNoteSet> _noteSet;
+    std::optional<media::TrackTags> _tags;
 };
 
 using PlaylistEntryPtr = std::shared_ptr<PlaylistEntry>;

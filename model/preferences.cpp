@@ -67,6 +67,16 @@ void Preferences::setDrillCompare(bool on)
     QSettings().setValue(drillCompareKey, on);
 }
 
+bool Preferences::levelsByReplayGain() const
+{
+    return QSettings().value(replayGainKey, false).toBool();
+}
+
+void Preferences::setLevelsByReplayGain(bool on)
+{
+    QSettings().setValue(replayGainKey, on);
+}
+
 std::optional<QString> Preferences::directoryPrefix() const
 {
     if (!_defaultPrefix) {

@@ -19,6 +19,7 @@ public:
     const QString drillRepeatsKey = QStringLiteral("drillRepeats");
     const QString drillPauseFactorKey = QStringLiteral("drillPauseFactor");
     const QString drillCompareKey = QStringLiteral("drillCompare");
+    const QString replayGainKey = QStringLiteral("levelByReplayGain");
 
     static constexpr int minimumDrillRepeats = 1;
     static constexpr int maximumDrillRepeats = 5;
@@ -37,6 +38,9 @@ public:
     void setDrillPauseFactor(double factor);
     [[nodiscard]] bool drillCompare() const;
     void setDrillCompare(bool on);
+    // Files are played at the level their ReplayGain tags ask for; off when unset.
+    [[nodiscard]] bool levelsByReplayGain() const;
+    void setLevelsByReplayGain(bool on);
 
     // The user default, read once and then kept: folder texts of table cells ask for it.
     [[nodiscard]] std::optional<QString> directoryPrefix() const;
