@@ -96,6 +96,7 @@ public:
     std::atomic<bool> playing{false};
     std::atomic<float> effectiveRate{1.0f};
     std::atomic<float> volume{1.0f};
+    std::atomic<float> level{1.0f};
     std::atomic<quint64> session{0};
 
     std::mutex positionMutex;
@@ -460,6 +461,14 @@ void AudioPlayer::setVolume(float volume)
     _engine->volume = _volume;
 }
 
+void AudioPlayer::setLevel(float level)
+{
+    if (!std::isfinite(level))
+        return;
+    _level = std::clamp(level, 0.0f, maximumLevel);
+    _engine->level = _level;
+}
+
 RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
 {
     Engine &e = *_engine;
@@ -529,7 +538,7 @@ RenderedBlocks AudioPlayer::render(float *mix, int frames, std::int64_t heardAt)
         return sent;
 
     // Ramp the volume across the block so that a change never clicks.
-    const float target = e.volume.load();
+    const float target = e.volume.load() * e.level.load();
     const float from = e.appliedVolume;
     const float step = (target - from) / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {

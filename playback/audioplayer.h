@@ -52,6 +52,11 @@ public:
 
     [[nodiscard]] float volume() const { return _volume; }
     void setVolume(float volume);
+    // A factor on the volume that levels files against each other (their ReplayGain): 1 plays
+    // the file as recorded, more amplifies it. Clamped to [0, maximumLevel].
+    static constexpr float maximumLevel = 16.0f;
+    [[nodiscard]] float level() const { return _level; }
+    void setLevel(float level);
 
     [[nodiscard]] AudioPlayerDelegate *delegate() const { return _delegate; }
     void setDelegate(AudioPlayerDelegate *delegate) { _delegate = delegate; }
@@ -76,6 +81,7 @@ private:
     float _rate = 1.0f;
     bool _enableRate = false;
     float _volume = 1.0f;
+    float _level = 1.0f;
     bool _registered = false;
 };
 

@@ -44,6 +44,15 @@ void PlayerManagerAV::setVolume(float volume)
         _avplayer->setVolume(_volume);
 }
 
+void PlayerManagerAV::setLevel(float level)
+{
+    if (!std::isfinite(level))
+        return;
+    _level = std::clamp(level, 0.0f, AudioPlayer::maximumLevel);
+    if (_avplayer)
+        _avplayer->setLevel(_level);
+}
+
 bool PlayerManagerAV::soundRunning() const
 {
     return _avplayer->isPlaying();
@@ -78,6 +87,7 @@ void PlayerManagerAV::loadEntry(const PlaylistEntryPtr &newEntry)
     setIsPlaying(false);
     setLoadedEntry(nullptr);
     _openError.clear();
+    _level = 1.0f;
     if (!newEntry)
         return;
     // A file that cannot be opened must not show the previous file's position.

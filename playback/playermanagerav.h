@@ -30,6 +30,9 @@ public:
     // 0.5 until written; the loaded file plays at this level.
     [[nodiscard]] float volume() const override { return _volume; }
     void setVolume(float volume) override;
+    // The loaded file's level against other files (AudioPlayer::setLevel); every file loads at 1.
+    [[nodiscard]] float level() const { return _level; }
+    void setLevel(float level);
 
     // Stops and empties the player and loads the entry's file (nothing for a null entry). The
     // file plays at rate(); the position becomes 0. A null entry keeps the old file's audio
@@ -65,6 +68,7 @@ private:
 
     std::unique_ptr<AudioPlayer> _avplayer;
     float _volume = 0.5f;
+    float _level = 1.0f;
     float _rate = 1.0f;
     Logger *_logger = nullptr;
     QString _openError;

@@ -303,6 +303,26 @@ TEST_F(AudioPlayerTest, StopKeepsThePositionAndRateIsClamped)
     EXPECT_DOUBLE_EQ((*player)->currentTime(), (*player)->duration());
 }
 
+TEST_F(AudioPlayerTest, TheLevelScalesTheVolumeAndMayRaiseItAboveFullScale)
+{
+    auto player = AudioPlayer::create(tone(3.0));
+    ASSERT_TRUE(player.ok());
+    OutputRecorder recorder((*player)->outputSource());
+    (*player)->setVolume(0.5f);
+    (*player)->setLevel(1.5f);
+    ASSERT_TRUE((*player)->play());
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto blocks = recorder.blocks();
+        return !blocks.empty() && blocks.back().endGain == 0.75f;
+    }));
+    (*player)->setLevel(100.0f);
+    EXPECT_FLOAT_EQ((*player)->level(), AudioPlayer::maximumLevel);
+    ASSERT_TRUE(test::waitUntil([&] { return recorder.blocks().back().endGain == 0.5f * AudioPlayer::maximumLevel; }));
+    (*player)->setLevel(std::nanf(""));
+    EXPECT_FLOAT_EQ((*player)->level(), AudioPlayer::maximumLevel);
+    (*player)->stop();
+}
+
 TEST_F(AudioPlayerTest, SeveralPlayersSoundAtOnce)
 {
     auto a = AudioPlayer::create(tone(0.4));
