@@ -1,5 +1,6 @@
 #include "views/timeslider.h"
 
+#include "model/formattime.h"
 #include "model/textnoteset.h"
 #include "playback/playermanager.h"
 #include "playback/scrubber.h"
@@ -33,6 +34,12 @@ constexpr double repaintReach = rangeLineWidth / 2.0 + 2.0;
 constexpr double joinedRepaintWidth = 60.0;
 // How long the loop's band stays bright after the loop started again.
 constexpr int wrapShownMilliseconds = 250;
+// A chapter tick: thin, and taller than the played stretches, so that it reads as a division of
+// the line rather than as a mark dropped on it.
+constexpr double chapterTickWidth = 1.5;
+constexpr double chapterTickHeight = rangeLineWidth + 8.0;
+// How near a pointer must come to a tick for its tool tip.
+constexpr double chapterTickReach = 3.0;
 
 void strokeLine(QPainter &painter, const QColor &colour, double width, QPointF from, QPointF to)
 {
@@ -124,6 +131,57 @@ void TimeSlider::setEntry(const PlaylistEntryPtr &entry)
     if (_updateDisplay)
         _updateDisplay();
     update();
+}
+
+void TimeSlider::setChapters(QList<media::Chapter> chapters)
+{
+    _chapters = std::move(chapters);
+    update();
+}
+
+qsizetype TimeSlider::chapterTickAt(QPointF point) const
+{
+    if (_chapters.isEmpty() || std::abs(point.y() - height() / 2.0) > chapterTickHeight / 2.0)
+        return -1;
+    const double at = timeForPointerX(point.x());
+    const auto after = std::upper_bound(_chapters.cbegin(), _chapters.cend(), at,
+                                        [](double t, const media::Chapter &chapter) { return t < chapter.startSeconds; });
+    // The nearest tick is the last one at or before the point or the first one after it.
+    qsizetype best = -1;
+    double bestDistance = chapterTickReach;
+    for (auto it = after == _chapters.cbegin() ? after : std::prev(after); it != _chapters.cend() && it <= after; ++it) {
+        const double distance = std::abs(xForTime(it->startSeconds) - point.x());
+        if (it->startSeconds > 0 && distance <= bestDistance) {
+            best = it - _chapters.cbegin();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void TimeSlider::paintChapterTicks(QPainter &painter, const QRect &dirty)
+{
+    if (_chapters.isEmpty())
+        return;
+    // Only the ticks in the repainted strip: a file may have thousands of chapters.
+    const double from = timeForPointerX(dirty.left() - chapterTickWidth);
+    const double to = timeForPointerX(dirty.right() + chapterTickWidth + 1);
+    const auto first = std::lower_bound(_chapters.cbegin(), _chapters.cend(), from,
+                                        [](const media::Chapter &chapter, double t) { return chapter.startSeconds < t; });
+    QColor colour = palette().color(QPalette::WindowText);
+    colour.setAlphaF(0.6f);
+    painter.setPen(QPen(colour, chapterTickWidth, Qt::SolidLine, Qt::FlatCap));
+    const double midY = height() / 2.0;
+    double lastX = -1.0;
+    for (auto it = first; it != _chapters.cend() && it->startSeconds <= to; ++it) {
+        const double x = xForTime(it->startSeconds);
+        // The start of the file is its first chapter's start: no division there. Ticks closer
+        // than a pixel are one tick.
+        if (it->startSeconds <= 0 || x - lastX < 1.0)
+            continue;
+        painter.drawLine(QPointF(x, midY - chapterTickHeight / 2.0), QPointF(x, midY + chapterTickHeight / 2.0));
+        lastX = x;
+    }
 }
 
 void TimeSlider::setDoubleValue(double seconds)
@@ -341,6 +399,7 @@ void TimeSlider::paintEvent(QPaintEvent *event)
         drawRanges(_entry->prevTimeRangeSet(), dimmedAccentColor(palette()));
         drawRanges(_entry->ensureCurrentTimeRangeSet(), accentColor(palette()));
     }
+    paintChapterTicks(painter, event->rect());
 
     const double cursorX = xForTime(_doubleValue);
     strokeLine(painter, cursorColor, cursorWidth, {cursorX, cursorWidth}, {cursorX, height() - cursorWidth});
@@ -354,12 +413,20 @@ bool TimeSlider::event(QEvent *event)
         const auto *help = static_cast<QHelpEvent *>(event);
         const TimeSliderButton *marker = markerAt(help->pos());
         const QString text = marker ? marker->toolTip() : QString();
-        if (text.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
+        if (!text.isEmpty()) {
             QToolTip::showText(help->globalPos(), text, this, marker->geometry());
+            return true;
         }
+        if (const qsizetype chapter = chapterTickAt(help->pos()); chapter >= 0) {
+            const media::Chapter &shown = _chapters[chapter];
+            const QString title = shown.title.isEmpty() ? tr("Chapter %1").arg(chapter + 1) : shown.title;
+            const int x = int(std::lround(xForTime(shown.startSeconds)));
+            QToolTip::showText(help->globalPos(), QStringLiteral("%1 %2").arg(formatTime(shown.startSeconds, 0, 1), title),
+                               this, QRect(x - 3, 0, 7, height()));
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
         return true;
     }
     return QWidget::event(event);

@@ -29,7 +29,9 @@ using NoteButtonPtr = std::shared_ptr<NoteButton>;
 
 // The timeline of the current file: a base line, the played stretches (earlier listenings
 // dimmed, the current one in the accent colour), the stretch a loop repeats, a cursor at the
-// position, and a marker for every zero and every note of the entry. A press or drag positions the player; a drag also
+// position, a marker for every zero and every note of the entry, and a thin upright tick where
+// each chapter of the file begins (its title is the tick's tool tip). A press or drag positions
+// the player; a drag also
 // turns audible scrubbing on until the release. Main thread only.
 //
 // The range is 0 to the entry's duration in seconds (0 when unknown) and the value is the
@@ -67,6 +69,13 @@ public:
     // The loop started again: its band brightens for a moment.
     void markLoopWrap();
     [[nodiscard]] bool loopWrapShown() const { return _wrapShown.isActive(); }
+
+    // The chapters of the file shown (in time order, as media::chaptersWithin gives them); they
+    // stay until the next call, whatever setEntry does.
+    void setChapters(QList<media::Chapter> chapters);
+    [[nodiscard]] const QList<media::Chapter> &chapters() const { return _chapters; }
+    // The chapter whose tick lies under a point of the slider, or -1.
+    [[nodiscard]] qsizetype chapterTickAt(QPointF point) const;
 
     [[nodiscard]] const QList<ZeroButtonPtr> &zeroButtons() const { return _zeroButtons; }
     [[nodiscard]] const QList<NoteButtonPtr> &noteButtons() const { return _noteButtons; }
@@ -117,6 +126,7 @@ private:
     [[nodiscard]] std::shared_ptr<TimeSliderButton> sharedMarkerAt(QPointF point) const;
     void findMarkerSpots();
     void paintMarkers(QPainter &painter, const QRect &dirty);
+    void paintChapterTicks(QPainter &painter, const QRect &dirty);
     [[nodiscard]] const QPixmap &markerPixmap(const QSvgRenderer *image, QSize size);
 
     QList<ZeroButtonPtr> _zeroButtons;
@@ -127,6 +137,7 @@ private:
     bool _markerSpotsValid = false;
     std::vector<std::pair<const QSvgRenderer *, QPixmap>> _markerPixmaps;
     PlaylistEntryPtr _entry;
+    QList<media::Chapter> _chapters;
     PlayerManager *_player = nullptr;
     std::function<Scrubber *()> _scrubberSource;
     std::function<void()> _updateDisplay;

@@ -59,6 +59,12 @@ bool VerticallyCenteredTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemV
 {
     if (!event || !view || event->type() != QEvent::ToolTip)
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // The model's own tool tip where it has one, else the cell's text where it is cut short.
+    const QString told = index.data(Qt::ToolTipRole).toString();
+    if (!told.isEmpty()) {
+        QToolTip::showText(event->globalPos(), told, view->viewport(), option.rect);
+        return true;
+    }
     const QString text = index.data(Qt::DisplayRole).toString();
     const QFontMetrics metrics(option.font);
     if (!text.isEmpty() && metrics.horizontalAdvance(text) > textArea(option).width()) {
