@@ -78,6 +78,7 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
     connect(&_drill, &PhraseDrill::ended, this, &ListeningCoordinator::drillEnded);
     connect(&_phrases, &PhraseCache::phrasesFound, this, &ListeningCoordinator::phrasesFound);
     connect(&_transcripts, &TranscriptLoader::loaded, this, &ListeningCoordinator::transcriptLoaded);
+    connect(&_details, &TrackDetailsLoader::loaded, this, &ListeningCoordinator::trackLoaded);
     connect(&_phrases, &PhraseCache::phrasesFailed, this, [this](const QString &audioPath, const QString &reason) {
         if (!isLoaded(audioPath))
             return;
@@ -287,6 +288,9 @@ void ListeningCoordinator::entryLoaded()
     _phrasesAwaited = false;
     const PlaylistEntryPtr loaded = _player.entry();
     _cuePhrases.clear();
+    _detailsRead = false;
+    _details.load(loaded ? loaded->url().toLocalFile() : QString(), _player.duration());
+    _display->showTrack(loaded, nullptr);
     _transcripts.load(loaded ? loaded->url().toLocalFile() : QString());
     _display->showTranscript(nullptr, _transcripts.audioPath());
     _phrases.cancelSearchOtherThan(loaded ? loaded->url().toLocalFile() : QString());
@@ -339,6 +343,53 @@ void ListeningCoordinator::transcriptLoaded(const QString &audioPath, const QStr
     _phraseSearchDelay.stop();
     _phrases.cancelSearchOtherThan(QString());
     phrasesFound(audioPath);
+}
+
+void ListeningCoordinator::trackLoaded(const QString &audioPath)
+{
+    if (!isLoaded(audioPath))
+        return;
+    _detailsRead = true;
+    const PlaylistEntryPtr loaded = _player.entry();
+    const std::shared_ptr<const LoadedTrack> &track = _details.track();
+    if (track) {
+        for (const QString &problem : track->problems)
+            _logger.log(problem);
+        if (loaded->tags() != track->details.tags) {
+            loaded->setTags(track->details.tags);
+            _table->reloadEntryRow(*loaded);
+        }
+    }
+    applyLevel();
+    _display->showTrack(loaded, track);
+}
+
+void ListeningCoordinator::applyLevel()
+{
+    const std::shared_ptr<const LoadedTrack> &track = _details.track();
+    const bool levelled = Preferences::shared().levelsByReplayGain() && track && isLoaded(track->audioPath)
+        && track->details.replayGain;
+    _player.setLevel(levelled ? float(track->details.replayGain->scale()) : 1.0f);
+}
+
+const QList<media::Chapter> *ListeningCoordinator::chapters()
+{
+    if (!_player.entry() || !_detailsRead)
+        return nullptr;
+    static const QList<media::Chapter> none;
+    const std::shared_ptr<const LoadedTrack> &track = _details.track();
+    return track ? &track->details.chapters : &none;
+}
+
+void ListeningCoordinator::chaptersMissing()
+{
+    const PlaylistEntryPtr loaded = _player.entry();
+    if (!loaded)
+        return;
+    if (!_detailsRead)
+        showStatus(tr("Reading the chapters…"));
+    else
+        showStatus(tr("“%1” has no chapters").arg(loaded->displayTitle()));
 }
 
 void ListeningCoordinator::phrasesAwaited()

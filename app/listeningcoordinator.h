@@ -4,6 +4,7 @@
 #include "app/listeningloop.h"
 #include "app/phrasedrill.h"
 #include "app/repetitionrecorder.h"
+#include "app/trackdetailsloader.h"
 #include "app/transcriptloader.h"
 #include "controls/transport.h"
 #include "controls/transportdelegate.h"
@@ -74,6 +75,11 @@ public:
     [[nodiscard]] std::optional<qsizetype> nextRow() const;
     [[nodiscard]] std::optional<qsizetype> previousRow() const;
 
+    // What the loaded file's container says; null while it is read, or when nothing is loaded.
+    [[nodiscard]] const std::shared_ptr<const LoadedTrack> &loadedTrack() const { return _details.track(); }
+    // Plays the loaded file at the level its ReplayGain asks for, when the preference says so.
+    void applyLevel();
+
     // The tick: ten times a second while sound plays, loops or drills, once a second otherwise.
     void updateElapsedTime();
     void handleEndOfFile();
@@ -98,6 +104,8 @@ public:
     void loopPhrase() override;
     void setDrilling(bool on) override;
     bool isDrilling() const override { return _drill.isOn(); }
+    const QList<media::Chapter> *chapters() override;
+    void chaptersMissing() override;
 
     // ListeningControl
     void selectEntry(qsizetype index) override;
@@ -135,6 +143,8 @@ private:
     void phrasesFound(const QString &audioPath);
     // The transcript of the loaded file was read (or found missing): its cues become the phrases.
     void transcriptLoaded(const QString &audioPath, const QString &problem);
+    // The details of the loaded file were read: its tags, chapters, cover and level.
+    void trackLoaded(const QString &audioPath);
     // Ends the loop if it is on.
     void stopLoop();
     // The loop ended, on its own or by a command: the transport and the status bar say so.
@@ -169,6 +179,9 @@ private:
     QString _notRecorded;
     PhraseCache _phrases;
     TranscriptLoader _transcripts;
+    TrackDetailsLoader _details;
+    // The details of the loaded file have been read, whatever they gave.
+    bool _detailsRead = false;
     // The cues of the loaded file's transcript as phrases; empty while it has none.
     PhraseList _cuePhrases;
     // A phrase command was refused for want of the phrases of the loaded file.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/trackdetailsloader.h"
 #include "controls/transportdisplay.h"
 #include "model/marknavigation.h"
 #include "model/phrase.h"
@@ -30,6 +31,9 @@ public:
     // The transcript of the loaded file (null: none, or not read yet) beside `audioPath`
     // (empty: no file is loaded).
     virtual void showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath) = 0;
+    // What the loaded file's container says (null: nothing, or not read yet): the tag title and
+    // "artist — album" with the heading, the cover beside it, the chapters on the time slider.
+    virtual void showTrack(const PlaylistEntryPtr &entry, const std::shared_ptr<const LoadedTrack> &track) = 0;
     // The tick: the cue heard at the position, kept in view while `playing`.
     virtual void followTranscript(double seconds, bool playing) = 0;
     virtual void redrawTimeSlider() = 0;

@@ -8,6 +8,7 @@
 #include "controls/transcriptpane.h"
 #include "controls/transportviewcontroller.h"
 #include "model/formattime.h"
+#include "model/marknavigation.h"
 #include "views/elidedlabel.h"
 #include "views/fittingfont.h"
 #include "views/infoviewcontroller.h"
@@ -19,6 +20,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -39,6 +42,8 @@ constexpr int minimumDigitsWidth = 70;
 constexpr int minimumDigitsHeight = 64;
 constexpr int minimumWaveformHeight = 48;
 constexpr int digitsGap = 16;
+// The cover beside the name is as tall as the name and the line under it.
+constexpr int coverSide = 48;
 
 } // namespace
 
@@ -91,13 +96,43 @@ void MainViewController::buildLayout()
     top->addWidget(_info, 0, Qt::AlignVCenter);
     panel->addLayout(top);
 
-    _entryName = new ElidedLabel(_displayPanel);
+    // The name, with what the file's tags say under it and its cover picture beside both.
+    auto *heading = new QWidget(_displayPanel);
+    auto *headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(8);
+    _coverView = new QLabel(heading);
+    _coverView->setObjectName(QStringLiteral("coverView"));
+    _coverView->setFixedSize(coverSide, coverSide);
+    _coverView->setAlignment(Qt::AlignCenter);
+    _coverView->hide();
+    headingRow->addWidget(_coverView);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(0);
+    _entryName = new ElidedLabel(heading);
     _entryName->setObjectName(QStringLiteral("entryName"));
     QFont nameFont = _entryName->font();
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.4);
     nameFont.setBold(true);
     _entryName->setFont(nameFont);
-    panel->addWidget(_entryName);
+    names->addWidget(_entryName);
+    // A row of its own, away while it has nothing to say.
+    _detailsRow = new QWidget(heading);
+    auto *details = new QHBoxLayout(_detailsRow);
+    details->setContentsMargins(0, 0, 0, 0);
+    _entryDetails = new ElidedLabel(_detailsRow);
+    _entryDetails->setObjectName(QStringLiteral("entryDetails"));
+    _chapterText = new ElidedLabel(_detailsRow);
+    _chapterText->setObjectName(QStringLiteral("chapterText"));
+    _chapterText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (ElidedLabel *label : {_entryDetails, _chapterText})
+        label->setForegroundRole(QPalette::PlaceholderText);
+    details->addWidget(_entryDetails, 1);
+    details->addWidget(_chapterText, 1);
+    _detailsRow->hide();
+    names->addWidget(_detailsRow);
+    headingRow->addLayout(names, 1);
+    panel->addWidget(heading);
 
     _noteTextField = new InterceptingTextField(_displayPanel);
     _noteTextField->setObjectName(QStringLiteral("noteTextField"));
@@ -190,7 +225,7 @@ void MainViewController::showPosition(const PlaylistEntryPtr &entry, bool opened
             label->setEnabled(false);
         }
         // An entry whose file could not be opened is still named: the user sees which one.
-        _entryName->setText(entry ? titleForFileName(entry->url().fileName()) : QString());
+        _entryName->setText(entry ? entry->displayTitle() : QString());
     } else {
         double zero = 0;
         for (double z : entry->zeros()) {
@@ -205,10 +240,11 @@ void MainViewController::showPosition(const PlaylistEntryPtr &entry, bool opened
         _timeSinceZeroText->setEnabled(true);
         _timeRemainingText->setText(formatTime(span - since, 0, 2));
         _timeRemainingText->setEnabled(true);
-        const QString name = titleForFileName(entry->url().fileName());
+        const QString name = entry->displayTitle();
         if (_entryName->text() != name)
             _entryName->setText(name);
     }
+    showChapterAt(entry && opened ? t : -1.0);
     _noteEntry->showNoteNear(entry, t);
     _timeSlider->setDoubleValue(t);
 }
@@ -298,6 +334,57 @@ void MainViewController::showPhrases(const PhraseList *phrases, double durationS
 void MainViewController::showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath)
 {
     _transcriptPane->showTranscript(transcript, audioPath);
+}
+
+void MainViewController::showTrack(const PlaylistEntryPtr &entry, const std::shared_ptr<const LoadedTrack> &track)
+{
+    _track = track;
+    if (entry)
+        _entryName->setText(entry->displayTitle());
+    QStringList held;
+    if (track) {
+        for (const QString &part : {track->details.tags.artist, track->details.tags.album}) {
+            if (!part.isEmpty())
+                held.append(part);
+        }
+    }
+    _entryDetails->setText(held.join(QStringLiteral(" — ")));
+    showCover(track ? track->cover : QImage());
+    _timeSlider->setChapters(track ? track->details.chapters : QList<media::Chapter>());
+    _shownChapter = -2; // shown again at the next position, whatever it is
+    showChapterAt(entry ? _timeSlider->doubleValue() : -1.0);
+}
+
+void MainViewController::showChapterAt(double seconds)
+{
+    const QList<media::Chapter> &chapters = _timeSlider->chapters();
+    const qsizetype index = seconds >= 0 ? chapterAt(chapters, seconds) : -1;
+    if (index == _shownChapter)
+        return;
+    _shownChapter = index;
+    if (index < 0) {
+        _chapterText->setText(QString());
+    } else {
+        const QString &title = chapters[index].title;
+        _chapterText->setText(title.isEmpty() ? tr("Chapter %1 of %2").arg(index + 1).arg(chapters.size())
+                                              : tr("%1 (%2 of %3)").arg(title).arg(index + 1).arg(chapters.size()));
+    }
+    _detailsRow->setVisible(!_entryDetails->text().isEmpty() || !_chapterText->text().isEmpty());
+}
+
+void MainViewController::showCover(const QImage &cover)
+{
+    if (cover.isNull()) {
+        _coverView->clear();
+        _coverView->hide();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        cover.scaled(QSize(coverSide, coverSide) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    _coverView->setPixmap(pixmap);
+    _coverView->show();
 }
 
 void MainViewController::followTranscript(double seconds, bool playing)

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QImage;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -52,6 +53,7 @@ public:
     void showWaveformOf(const PlaylistEntryPtr &loaded) override;
     void showPhrases(const PhraseList *phrases, double durationSeconds) override;
     void showTranscript(const std::shared_ptr<const Transcript> &transcript, const QString &audioPath) override;
+    void showTrack(const PlaylistEntryPtr &entry, const std::shared_ptr<const LoadedTrack> &track) override;
     void followTranscript(double seconds, bool playing) override;
     void redrawTimeSlider() override;
     void showLoop(std::optional<LoopSpan> span) override;
@@ -80,6 +82,11 @@ public:
     [[nodiscard]] TimeSlider *timeSlider() const { return _timeSlider; }
     [[nodiscard]] InterceptingTextField *noteTextField() const { return _noteTextField; }
     [[nodiscard]] ElidedLabel *entryName() const { return _entryName; }
+    // Under the name: "artist — album" from the tags, and the title of the chapter heard.
+    [[nodiscard]] ElidedLabel *entryDetails() const { return _entryDetails; }
+    [[nodiscard]] ElidedLabel *chapterText() const { return _chapterText; }
+    // The cover beside the name; hidden while the file has none.
+    [[nodiscard]] QLabel *coverView() const { return _coverView; }
     [[nodiscard]] QLabel *timeSinceZeroText() const { return _timeSinceZeroText; }
     [[nodiscard]] QLabel *timeRemainingText() const { return _timeRemainingText; }
     [[nodiscard]] WaveformView *waveformView() const { return _waveformView; }
@@ -104,6 +111,9 @@ private:
     void buildLayout();
     void fitDigitFonts();
     void refreshWaveform();
+    // The chapter heard at the position, under the name.
+    void showChapterAt(double seconds);
+    void showCover(const QImage &cover);
     [[nodiscard]] QPushButton *makeSideDocumentButton(const SideDocument &document);
 
     PlaylistTableController *_table = nullptr;
@@ -116,6 +126,12 @@ private:
     TransportViewController *_transport = nullptr;
     InfoViewController *_info = nullptr;
     ElidedLabel *_entryName = nullptr;
+    ElidedLabel *_entryDetails = nullptr;
+    ElidedLabel *_chapterText = nullptr;
+    QLabel *_coverView = nullptr;
+    QWidget *_detailsRow = nullptr;
+    std::shared_ptr<const LoadedTrack> _track;
+    qsizetype _shownChapter = -1;
     QLabel *_timeSinceZeroText = nullptr;
     QLabel *_timeRemainingText = nullptr;
     InterceptingTextField *_noteTextField = nullptr;

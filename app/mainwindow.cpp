@@ -391,6 +391,8 @@ void MainWindow::buildMenus()
         {"loopAction", TransportCommand::loop, {QKeySequence(Qt::Key_L)}},
         {"loopPhraseAction", TransportCommand::loopPhrase, {QKeySequence(Qt::SHIFT | Qt::Key_L)}},
         {"drillAction", TransportCommand::drill, {QKeySequence(Qt::Key_D)}},
+        {"previousChapterAction", TransportCommand::previousChapter, {QKeySequence(Qt::CTRL | Qt::Key_Up)}},
+        {"nextChapterAction", TransportCommand::nextChapter, {QKeySequence(Qt::CTRL | Qt::Key_Down)}},
     };
     for (const Command &command : commands) {
         // The panel's own action, so menu, shortcut and button are one command.
@@ -404,7 +406,8 @@ void MainWindow::buildMenus()
         addAction(action);
         if (command.command == TransportCommand::pause || command.command == TransportCommand::fwd1
             || command.command == TransportCommand::zero || command.command == TransportCommand::volumeDown
-            || command.command == TransportCommand::slower || command.command == TransportCommand::drill)
+            || command.command == TransportCommand::slower || command.command == TransportCommand::drill
+            || command.command == TransportCommand::nextChapter)
             playback->addSeparator();
     }
     panel->action(TransportCommand::note)
@@ -512,6 +515,7 @@ void MainWindow::showPreferences()
 {
     auto *sheet = new PreferencesSheet(*_prompter, this);
     connect(sheet, &PreferencesSheet::directoryPrefixChanged, this, &MainWindow::refreshFolderTexts);
+    connect(sheet, &PreferencesSheet::levelByReplayGainChanged, _listening, &ListeningCoordinator::applyLevel);
     sheet->open();
 }
 

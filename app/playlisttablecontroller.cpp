@@ -4,6 +4,7 @@
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "app/tablehost.h"
+#include "app/tagreader.h"
 #include "model/ageunits.h"
 #include "model/formattime.h"
 #include "model/playlist.h"
@@ -27,12 +28,14 @@ namespace listra {
 
 PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
     : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
-      _checkmarkedTimeField(new QLabel), _durations(new DurationMeasurer(this))
+      _checkmarkedTimeField(new QLabel), _durations(new DurationMeasurer(this)), _tags(new TagReader(this))
 {
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
     _checkmarkedTimeField->setToolTip(tr("The total length of the checkmarked files"));
     _model->setDurationWanted([this](const PlaylistEntryPtr &entry) { _durations->measure(entry); });
     connect(_durations, &DurationMeasurer::measured, this, &PlaylistTableController::durationMeasured);
+    _model->setTagsWanted([this](const PlaylistEntryPtr &entry) { _tags->read(entry); });
+    connect(_tags, &TagReader::tagsRead, this, [this](const PlaylistEntryPtr &entry) { reloadEntryRow(*entry); });
 }
 
 void PlaylistTableController::durationMeasured(const PlaylistEntryPtr &entry)

@@ -16,6 +16,7 @@ class QMimeData;
 namespace listra {
 
 class DurationMeasurer;
+class TagReader;
 class Playlist;
 class PlaylistTableModel;
 class PlaylistTableView;
@@ -36,6 +37,7 @@ public:
     [[nodiscard]] QLabel *checkmarkedTimeField() const { return _checkmarkedTimeField.data(); }
     // Measures in the background the durations the table shows as "?".
     [[nodiscard]] DurationMeasurer &durationMeasurer() const { return *_durations; }
+    [[nodiscard]] TagReader &tagReader() const { return *_tags; }
 
     void setUpTable();
     // Puts an entry into the session as Playlist::addEntry does, row by row in the table, so
@@ -95,6 +97,7 @@ private:
     PlaylistTableModel *_model;
     QPointer<QLabel> _checkmarkedTimeField;
     DurationMeasurer *_durations;
+    TagReader *_tags;
     // Set while the table's selection is changed from here or while selectEntry runs on behalf
     // of the selection: selection changes then are not sent on again.
     bool _changingSelection = false;

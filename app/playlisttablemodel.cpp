@@ -78,6 +78,34 @@ int PlaylistTableModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString PlaylistTableModel::tagsToolTip(const PlaylistEntry &entry)
+{
+    if (!entry.tags() || entry.tags()->isEmpty())
+        return {};
+    const media::TrackTags &tags = *entry.tags();
+    QStringList lines;
+    lines.append(tags.title.isEmpty() ? entry.title() : tags.title);
+    QStringList by;
+    for (const QString &part : {tags.artist, tags.album}) {
+        if (!part.isEmpty())
+            by.append(part);
+    }
+    if (!by.isEmpty())
+        lines.append(by.join(QStringLiteral(" — ")));
+    QStringList more;
+    if (!tags.track.isEmpty())
+        more.append(tr("track %1").arg(tags.track));
+    for (const QString &part : {tags.date, tags.genre}) {
+        if (!part.isEmpty())
+            more.append(part);
+    }
+    if (!more.isEmpty())
+        lines.append(more.join(QStringLiteral(" · ")));
+    if (!tags.comment.isEmpty())
+        lines.append(tags.comment);
+    return lines.join(u'\n');
+}
+
 QVariant PlaylistTableModel::data(const QModelIndex &index, int role) const
 {
     const PlaylistEntryPtr entry = index.isValid() ? entryAt(index.row()) : nullptr;
@@ -90,12 +118,16 @@ QVariant PlaylistTableModel::data(const QModelIndex &index, int role) const
             return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return {};
     }
+    if (role == Qt::ToolTipRole && index.column() == TitleColumn)
+        return tagsToolTip(*entry);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case DirectoryColumn:
         return entry->directory(playlist().directoryPrefix());
     case TitleColumn:
+        if (!entry->tags() && _tagsWanted)
+            _tagsWanted(entry);
         return entry->title();
     case DurationColumn: {
         const std::optional<double> duration = entry->knownDuration();

@@ -34,6 +34,9 @@ public:
     [[nodiscard]] static QLatin1String identifier(int column);
     // The column of an identifier, or -1.
     [[nodiscard]] static int column(QStringView identifier);
+    // What a Title cell's tool tip says of the file's tags: the tag title, "artist — album",
+    // track, date and genre, the comment; empty while none are known.
+    [[nodiscard]] static QString tagsToolTip(const PlaylistEntry &entry);
     // The row numbers a drag of this table carries; empty when it carries none.
     [[nodiscard]] static QList<qsizetype> draggedRows(const QMimeData &data);
 
@@ -42,6 +45,8 @@ public:
     // Cells never open audio files: an entry whose duration is not known shows "?" (and a
     // played share of 0) and is handed here to be measured elsewhere.
     void setDurationWanted(std::function<void(const PlaylistEntryPtr &)> wanted) { _durationWanted = std::move(wanted); }
+    // Called for a Title cell shown whose file's tags are not known yet.
+    void setTagsWanted(std::function<void(const PlaylistEntryPtr &)> wanted) { _tagsWanted = std::move(wanted); }
 
     [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
     [[nodiscard]] int columnCount(const QModelIndex &parent = {}) const override;
@@ -71,6 +76,7 @@ private:
 
     TableHost &_host;
     std::function<void(const PlaylistEntryPtr &)> _durationWanted;
+    std::function<void(const PlaylistEntryPtr &)> _tagsWanted;
 };
 
 } // namespace listra

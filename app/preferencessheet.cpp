@@ -35,7 +35,8 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
       _timerDurationText(new QLabel(this)),
       _directoryPrefix(new FolderPrefixField(prompter, tr("Choose the Folder Prefix"), this)),
       _drillRepeats(new QSpinBox(this)), _drillPauseFactor(new QDoubleSpinBox(this)),
-      _drillCompare(new QCheckBox(tr("Record my repetition and play it back"), this))
+      _drillCompare(new QCheckBox(tr("Record my repetition and play it back"), this)),
+      _replayGain(new QCheckBox(tr("Level files by their ReplayGain tags"), this))
 {
     setObjectName(QStringLiteral("preferencesSheet"));
     setWindowTitle(tr("Preferences"));
@@ -99,6 +100,15 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
                                  "and kept only in memory. Off, no input is opened."));
     connect(_drillCompare, &QCheckBox::toggled, this, [](bool on) { Preferences::shared().setDrillCompare(on); });
 
+    _replayGain->setObjectName(QStringLiteral("replayGainBox"));
+    _replayGain->setToolTip(tr("Plays each file at the level its ReplayGain tags ask for, never so loud that it "
+                               "clips; the waveform stays as recorded"));
+    _replayGain->setChecked(preferences.levelsByReplayGain());
+    connect(_replayGain, &QCheckBox::toggled, this, [this](bool on) {
+        Preferences::shared().setLevelsByReplayGain(on);
+        emit levelByReplayGainChanged();
+    });
+
     auto *form = new QFormLayout;
     auto *timerColumn = new QVBoxLayout;
     timerColumn->addWidget(_timerDurationSlider);
@@ -109,6 +119,7 @@ PreferencesSheet::PreferencesSheet(Prompter &prompter, QWidget *parent)
     form->addRow(tr("Drill, each phrase:"), _drillRepeats);
     form->addRow(tr("Drill pause:"), _drillPauseFactor);
     form->addRow(QString(), _drillCompare);
+    form->addRow(tr("Level:"), _replayGain);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -18,9 +18,9 @@ class Prompter;
 class SoundEffect;
 
 // Edit ▸ Preferences: the length of a rest break, the volume of the bell that ends it, the
-// default folder prefix that the file list leaves out of folder paths, and the drill's passes,
-// pauses and recording. Every change is stored
-// at once; there is nothing to confirm or cancel.
+// default folder prefix that the file list leaves out of folder paths, the drill's passes,
+// pauses and recording, and whether files are levelled by their ReplayGain tags. Every change is
+// stored at once; there is nothing to confirm or cancel.
 class PreferencesSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -38,12 +38,15 @@ public:
     [[nodiscard]] QSpinBox *drillRepeatsBox() const { return _drillRepeats; }
     [[nodiscard]] QDoubleSpinBox *drillPauseFactorBox() const { return _drillPauseFactor; }
     [[nodiscard]] QCheckBox *drillCompareBox() const { return _drillCompare; }
+    [[nodiscard]] QCheckBox *replayGainBox() const { return _replayGain; }
     // The bell rung to let the user hear a new volume.
     [[nodiscard]] SoundEffect *restSound() const { return _restSound.get(); }
 
 signals:
     // The default folder prefix changed: the folder texts shown are out of date.
     void directoryPrefixChanged();
+    // Files are to be levelled by their ReplayGain tags, or no longer.
+    void levelByReplayGainChanged();
 
 private:
     void timerDurationChanged();
@@ -59,6 +62,7 @@ private:
     QSpinBox *_drillRepeats;
     QDoubleSpinBox *_drillPauseFactor;
     QCheckBox *_drillCompare;
+    QCheckBox *_replayGain;
 };
 
 } // namespace listra

@@ -46,6 +46,8 @@ void Transport::run(TransportCommand command)
     case TransportCommand::faster: faster(); return;
     case TransportCommand::phraseStart: phraseStart(); return;
     case TransportCommand::nextPhrase: nextPhrase(); return;
+    case TransportCommand::previousChapter: previousChapter(); return;
+    case TransportCommand::nextChapter: nextChapter(); return;
     case TransportCommand::loop: toggleLoop(); return;
     case TransportCommand::loopPhrase: loopPhrase(); return;
     case TransportCommand::drill: toggleDrill(); return;
@@ -138,6 +140,34 @@ void Transport::nextPhrase()
     if (const PhraseList *phrases = phrasesOrSay()) {
         PlayerManager &player = _listening.player();
         if (const std::optional<double> next = nextPhraseStart(*phrases, player.time()))
+            player.setTime(*next);
+    }
+}
+
+const QList<media::Chapter> *Transport::chaptersOrSay()
+{
+    const QList<media::Chapter> *chapters = _listening.chapters();
+    if ((!chapters || chapters->isEmpty()) && _listening.playlist().currentEntry()) {
+        _listening.chaptersMissing();
+        return nullptr;
+    }
+    return chapters;
+}
+
+void Transport::previousChapter()
+{
+    _listening.returnToPreviousEntry();
+    if (const QList<media::Chapter> *chapters = chaptersOrSay()) {
+        PlayerManager &player = _listening.player();
+        player.setTime(chapterStartBefore(*chapters, player.time()));
+    }
+}
+
+void Transport::nextChapter()
+{
+    if (const QList<media::Chapter> *chapters = chaptersOrSay()) {
+        PlayerManager &player = _listening.player();
+        if (const std::optional<double> next = nextChapterStart(*chapters, player.time()))
             player.setTime(*next);
     }
 }

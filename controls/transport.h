@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/transportcommand.h"
+#include "media/trackdetails.h"
 #include "model/phrase.h"
 
 #include <QObject>
@@ -81,6 +82,10 @@ public:
 
     void phraseStart();
     void nextPhrase();
+    // Among the chapters of the file, as the phrase steps go among phrases: Previous Chapter
+    // to the start of the chapter heard (or of the one before, just after a start).
+    void previousChapter();
+    void nextChapter();
 
     // The loop between marks; turning it on may be refused (no file, no span around it).
     void toggleLoop();
@@ -111,6 +116,8 @@ private:
     const PhraseList *phrasesOrSay();
     // Ends the drill for a command that takes the sound over; true when it was on.
     bool endDrill();
+    // The chapters, or null after telling the delegate there are none (yet).
+    const QList<media::Chapter> *chaptersOrSay();
 
     TransportDelegate &_listening;
     TransportDisplay *_display = nullptr;

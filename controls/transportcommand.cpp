@@ -22,6 +22,8 @@ QString transportCommandName(TransportCommand command)
     case TransportCommand::faster: return QCoreApplication::translate("TransportCommand", "Faster");
     case TransportCommand::phraseStart: return QCoreApplication::translate("TransportCommand", "Phrase Start");
     case TransportCommand::nextPhrase: return QCoreApplication::translate("TransportCommand", "Next Phrase");
+    case TransportCommand::previousChapter: return QCoreApplication::translate("TransportCommand", "Previous Chapter");
+    case TransportCommand::nextChapter: return QCoreApplication::translate("TransportCommand", "Next Chapter");
     case TransportCommand::loop: return QCoreApplication::translate("TransportCommand", "Loop");
     case TransportCommand::loopPhrase: return QCoreApplication::translate("TransportCommand", "Loop Phrase");
     case TransportCommand::drill: return QCoreApplication::translate("TransportCommand", "Drill");
@@ -47,6 +49,8 @@ QString transportCommandIconName(TransportCommand command)
     case TransportCommand::faster: return QStringLiteral("faster");
     case TransportCommand::phraseStart: return QStringLiteral("phraseStart");
     case TransportCommand::nextPhrase: return QStringLiteral("nextPhrase");
+    case TransportCommand::previousChapter: return QStringLiteral("previousChapter");
+    case TransportCommand::nextChapter: return QStringLiteral("nextChapter");
     case TransportCommand::loop: return QStringLiteral("loop");
     case TransportCommand::loopPhrase: return QStringLiteral("loopPhrase");
     case TransportCommand::drill: return QStringLiteral("drill");

@@ -23,6 +23,8 @@ enum class TransportCommand {
     faster,
     phraseStart,
     nextPhrase,
+    previousChapter,
+    nextChapter,
     loop,
     loopPhrase,
     drill,
@@ -34,7 +36,8 @@ inline constexpr std::array allTransportCommands{
     TransportCommand::preview,  TransportCommand::reset,     TransportCommand::zero,
     TransportCommand::volumeUp, TransportCommand::volumeDown, TransportCommand::slower,
     TransportCommand::faster,   TransportCommand::phraseStart, TransportCommand::nextPhrase,
-    TransportCommand::loop,     TransportCommand::loopPhrase, TransportCommand::drill,
+    TransportCommand::previousChapter, TransportCommand::nextChapter, TransportCommand::loop,
+    TransportCommand::loopPhrase, TransportCommand::drill,
 };
 
 // The name shown in menus and tool tips ("Back 1 Second").

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/trackdetails.h"
 #include "model/phrase.h"
 
 namespace listra {
@@ -43,6 +44,12 @@ public:
     // A phrase command came before the phrases were known: the delegate says they are being
     // found, and says so again when they are.
     virtual void phrasesAwaited() = 0;
+
+    // The chapters of the current entry's file, in time order and within it; empty when it has
+    // none, null while they are being read or when there is no current entry.
+    [[nodiscard]] virtual const QList<media::Chapter> *chapters() = 0;
+    // A chapter command found none (or none yet): the delegate says so.
+    virtual void chaptersMissing() = 0;
 
     // Turns the loop between marks on around the position, or off; it may refuse, and a loop
     // may end on its own (the transport is told through Transport::updateState).

@@ -18,7 +18,8 @@ namespace listra {
 class Transport;
 
 // The listening controls of the main window: an action for every transport command, buttons
-// for them in two rows, and the volume and rate sliders. It keeps no state of its own: every button, slider
+// for all but the chapter steps in two rows, and the volume and rate sliders. It keeps no state
+// of its own: every button, slider
 // and action calls the transport, and the panel shows what the transport tells, so that menu
 // shortcuts, the command bar and other inputs that share these actions, or call the transport
 // themselves, all do exactly the same thing. Main thread only.

@@ -42,6 +42,7 @@ public:
     void showWaveformOf(const PlaylistEntryPtr &) override {}
     void showPhrases(const PhraseList *, double) override {}
     void showTranscript(const std::shared_ptr<const Transcript> &, const QString &) override {}
+    void showTrack(const PlaylistEntryPtr &, const std::shared_ptr<const LoadedTrack> &) override {}
     void followTranscript(double, bool) override {}
     void redrawTimeSlider() override { ++sliderRedraws; }
     void showLoop(std::optional<LoopSpan>) override {}

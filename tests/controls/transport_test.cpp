@@ -56,6 +56,8 @@ public:
     void turnOnDoNotDisturb() override { calls << QStringLiteral("turnOnDoNotDisturb"); }
     const PhraseList *phrases() override { return knownPhrases ? &*knownPhrases : nullptr; }
     void phrasesAwaited() override { ++awaited; }
+    const QList<media::Chapter> *chapters() override { return knownChapters ? &*knownChapters : nullptr; }
+    void chaptersMissing() override { ++chaptersMissed; }
     void setLooping(bool on) override
     {
         calls << (on ? QStringLiteral("loopOn") : QStringLiteral("loopOff"));
@@ -95,6 +97,8 @@ public:
     PlaylistEntryPtr markersShown;
     std::optional<PhraseList> knownPhrases;
     int awaited = 0;
+    std::optional<QList<media::Chapter>> knownChapters;
+    int chaptersMissed = 0;
     bool looping = false;
     bool loopAllowed = true;
     bool drilling = false;
@@ -317,6 +321,50 @@ TEST_F(TransportTest, ResetGoesToTheLastZeroAtLeastAThirdOfASecondBack)
     EXPECT_DOUBLE_EQ(time(), 7.0);
 }
 
+TEST_F(TransportTest, ChapterStepsMoveThroughThePlayersTimeAsTheBackStepsDo)
+{
+    // Until the chapters are read, and in a file without any, both leave the position alone
+    // and say why.
+    listening.av.setTime(6.0);
+    transport.previousChapter();
+    listening.knownChapters = QList<media::Chapter>{};
+    transport.nextChapter();
+    EXPECT_DOUBLE_EQ(time(), 6.0);
+    EXPECT_EQ(listening.chaptersMissed, 2);
+
+    listening.knownChapters = QList<media::Chapter>{{0.0, 10.0, "One"}, {10.0, 25.0, "Two"}, {25.0, 40.0, "Three"}};
+    struct Case {
+        void (Transport::*command)();
+        double from;
+        double expected;
+    } cases[] = {
+        {&Transport::previousChapter, 18.0, 10.0}, // the chapter being heard
+        {&Transport::previousChapter, 11.0, 0.0},  // just stepped into it: the one before
+        {&Transport::previousChapter, 2.0, 0.0},
+        {&Transport::nextChapter, 18.0, 25.0},
+        {&Transport::nextChapter, 30.0, 30.0},     // in the last: stays
+    };
+    for (const Case &c : cases) {
+        listening.av.setTime(c.from);
+        (transport.*c.command)();
+        EXPECT_DOUBLE_EQ(time(), c.expected) << c.from;
+    }
+    EXPECT_EQ(listening.chaptersMissed, 2);
+
+    // While playing, what is heard is recorded as after any jump: a new range at the target.
+    playFrom(30.0);
+    transport.previousChapter();
+    EXPECT_DOUBLE_EQ(time(), 25.0);
+    ASSERT_TRUE(entry->currentTimeRangeSet());
+    EXPECT_TRUE(entry->currentTimeRangeSet()->rangeIndexContaining(25.0).has_value());
+    listening.av.pause();
+
+    // After a file has played to its end, Previous Chapter returns into it first, as Back 1 does.
+    listening.calls.clear();
+    transport.previousChapter();
+    EXPECT_TRUE(listening.calls.contains("returnToPreviousEntry"));
+}
+
 TEST_F(TransportTest, PhraseStartGoesBackAPhraseWithinAThirdOfASecondAndNextPhraseForward)
 {
     // Until the phrases are known, both leave the position alone and say they are awaited.
@@ -523,12 +571,15 @@ TEST_F(TransportTest, EveryCommandRunsWhatItNames)
         {TransportCommand::faster, 5, 46, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::phraseStart, 1, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::nextPhrase, 10, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::previousChapter, 0, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
+        {TransportCommand::nextChapter, 20, 45, 0.5f, Transport::PlayerState::paused, 0, 0, false},
         {TransportCommand::loop, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 0, true},
         {TransportCommand::loopPhrase, 5, 45, 0.5f, Transport::PlayerState::paused, 0, 0, true},
         {TransportCommand::drill, 5, 45, 0.5f, Transport::PlayerState::playing, 0, 0, false, true},
     };
     ASSERT_EQ(std::size(cases), allTransportCommands.size());
     listening.knownPhrases = PhraseList{{1.0, 4.0}, {10.0, 14.0}};
+    listening.knownChapters = QList<media::Chapter>{{0.0, 20.0, "One"}, {20.0, 40.0, "Two"}};
     for (const Case &c : cases) {
         const auto name = transportCommandName(c.command).toStdString();
         const PlaylistEntryPtr fresh = load(c.command == TransportCommand::note ? otherFile : lessonFile);

@@ -36,6 +36,8 @@ public:
     void turnOnDoNotDisturb() override {}
     const PhraseList *phrases() override { return &phraseList; }
     void phrasesAwaited() override {}
+    const QList<media::Chapter> *chapters() override { return nullptr; }
+    void chaptersMissing() override {}
     void setLooping(bool on) override { looping = on && loopAllowed; }
     bool isLooping() const override { return looping; }
     void loopPhrase() override { looping = loopAllowed; }
@@ -99,6 +101,11 @@ TEST_F(TransportPanelTest, EveryCommandHasAnActionAndAButtonThatRunIt)
         EXPECT_FALSE(action->text().isEmpty());
         EXPECT_EQ(action->toolTip(), action->text());
         EXPECT_FALSE(action->icon().pixmap(24, 24).isNull()) << action->text().toStdString();
+        // The chapter steps are the menu's and the keys': most files have no chapters.
+        if (command == TransportCommand::previousChapter || command == TransportCommand::nextChapter) {
+            EXPECT_EQ(panel.button(command), nullptr);
+            continue;
+        }
         auto *button = qobject_cast<QToolButton *>(panel.button(command));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->defaultAction(), action);
