@@ -3,6 +3,7 @@
 #include "app/listeningcoordinator.h"
 #include "app/mainwindow.h"
 #include "controls/transport.h"
+#include "media/audioformats.h"
 #include "model/playlist.h"
 
 #include <algorithm>
@@ -31,12 +32,31 @@ MprisState MprisBridge::state() const
     }
     state.playbackStatus = player.isPlaying() ? QStringLiteral("Playing") : QStringLiteral("Paused");
     state.trackId = QStringLiteral("/org/listra/Listra/track/%1").arg(_trackSerial);
-    state.title = entry->title();
+    state.title = entry->displayTitle();
     state.url = entry->url();
+    // What the loaded file's container says, once read.
+    const std::shared_ptr<const LoadedTrack> &track = _listening.loadedTrack();
+    if (track && player.entry() == entry && track->audioPath == entry->url().toLocalFile()) {
+        const media::TrackTags &tags = track->details.tags;
+        state.artist = tags.artist;
+        state.album = tags.album;
+        // "3/12" is track 3.
+        bool isNumber = false;
+        const int number = tags.track.section(u'/', 0, 0).trimmed().toInt(&isNumber);
+        if (isNumber && number > 0)
+            state.trackNumber = number;
+        if (track->coverPath)
+            state.artUrl = QUrl::fromLocalFile(*track->coverPath);
+    }
     if (player.entry() == entry && player.avplayer())
         state.lengthSeconds = player.duration();
     state.canPlay = state.canPause = state.canSeek = true;
     return state;
+}
+
+QStringList MprisBridge::supportedMimeTypes() const
+{
+    return media::audioMimeTypes();
 }
 
 double MprisBridge::positionSeconds() const

@@ -24,6 +24,7 @@ public:
     void setFileOpener(std::function<void(const QString &path)> opener) { _openFile = std::move(opener); }
 
     [[nodiscard]] MprisState state() const override;
+    [[nodiscard]] QStringList supportedMimeTypes() const override;
     [[nodiscard]] double positionSeconds() const override;
     void raise() override;
     void quit() override;

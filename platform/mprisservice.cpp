@@ -41,6 +41,14 @@ QVariantMap metadataOf(const MprisState &state)
     if (state.lengthSeconds)
         metadata.insert(QStringLiteral("mpris:length"), microseconds(*state.lengthSeconds));
     metadata.insert(QStringLiteral("xesam:title"), state.title);
+    if (!state.artist.isEmpty())
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{state.artist});
+    if (!state.album.isEmpty())
+        metadata.insert(QStringLiteral("xesam:album"), state.album);
+    if (state.trackNumber)
+        metadata.insert(QStringLiteral("xesam:trackNumber"), *state.trackNumber);
+    if (state.artUrl.isValid())
+        metadata.insert(QStringLiteral("mpris:artUrl"), state.artUrl.toString(QUrl::FullyEncoded));
     if (state.url.isValid())
         metadata.insert(QStringLiteral("xesam:url"), state.url.toString(QUrl::FullyEncoded));
     return metadata;
@@ -68,12 +76,7 @@ public:
     QString identity() const { return QStringLiteral("Listra"); }
     QString desktopEntry() const { return QStringLiteral("org.listra.Listra"); }
     QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
-    QStringList supportedMimeTypes() const
-    {
-        return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/ogg"),  QStringLiteral("audio/flac"),
-                QStringLiteral("audio/x-wav"), QStringLiteral("audio/mp4"), QStringLiteral("audio/aac"),
-                QStringLiteral("audio/x-m4a"), QStringLiteral("audio/opus"), QStringLiteral("audio/webm")};
-    }
+    QStringList supportedMimeTypes() const { return _target.supportedMimeTypes(); }
 
 public slots:
     void Raise() { _target.raise(); }
@@ -331,7 +334,8 @@ void MprisService::refresh()
     changedField(QStringLiteral("CanPause"), &MprisState::canPause, now.canPause);
     changedField(QStringLiteral("CanSeek"), &MprisState::canSeek, now.canSeek);
     if (now.trackId != _announced.trackId || now.title != _announced.title || now.url != _announced.url
-        || now.lengthSeconds != _announced.lengthSeconds)
+        || now.lengthSeconds != _announced.lengthSeconds || now.artist != _announced.artist
+        || now.album != _announced.album || now.trackNumber != _announced.trackNumber || now.artUrl != _announced.artUrl)
         changed.insert(QStringLiteral("Metadata"), metadataOf(now));
     _announced = now;
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),

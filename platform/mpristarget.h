@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <optional>
@@ -14,6 +15,12 @@ struct MprisState {
     // An object path naming the current entry; empty when there is none.
     QString trackId;
     QString title;
+    // From the file's tags; empty (none) when it has none.
+    QString artist;
+    QString album;
+    std::optional<int> trackNumber;
+    // A picture of the track: a local file the desktop can read.
+    QUrl artUrl;
     QUrl url;
     std::optional<double> lengthSeconds;
     double rate = 1.0;
@@ -36,6 +43,8 @@ public:
     virtual ~MprisTarget() = default;
 
     [[nodiscard]] virtual MprisState state() const = 0;
+    // The MIME types of the files the player opens.
+    [[nodiscard]] virtual QStringList supportedMimeTypes() const = 0;
     [[nodiscard]] virtual double positionSeconds() const = 0;
 
     virtual void raise() = 0;

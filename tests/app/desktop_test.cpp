@@ -20,11 +20,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -42,7 +44,16 @@ namespace {
 
 class DesktopTest : public test::WindowTest {
 protected:
-    static void SetUpTestSuite() { makeMedia({{"lessons/Lesson 1.mp3", 40.0}, {"lessons/Lesson 2.mp3", 2.0}}); }
+    static void SetUpTestSuite()
+    {
+        makeMedia({{"lessons/Lesson 1.mp3", 40.0}, {"lessons/Lesson 2.mp3", 2.0}});
+        const QString cover = media->filePath("cover.png");
+        test::runFfmpeg({"-f", "lavfi", "-i", "color=c=blue:s=64x64", "-frames:v", "1", cover});
+        QDir(media->path()).mkpath("tagged");
+        test::runFfmpeg({"-f", "lavfi", "-i", "sine=d=3", "-i", cover, "-map", "0", "-map", "1", "-c:v", "copy",
+                         "-metadata", "title=Leçon 7", "-metadata", "artist=Anne Lecteur", "-metadata",
+                         "album=Cours du soir", "-metadata", "track=7/20", media->filePath("tagged/07.mp3")});
+    }
     static void addLessons(Window &w) { addFolder(w, "lessons", 2); }
 };
 
@@ -155,6 +166,42 @@ TEST_F(DesktopTest, TheMediaKeysActInTheWindowItself)
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 2"));
     press(Qt::Key_MediaPrevious);
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+}
+
+TEST_F(DesktopTest, MediaControlsShowTheTagsAndACoverFileThatExists)
+{
+    if (!qEnvironmentVariableIsSet("LISTRA_TEST_DBUS"))
+        GTEST_SKIP() << "no private session bus (scripts/test starts one)";
+    Window w(MainWindow::DesktopService::mediaControls);
+    addFolder(w, "tagged", 1);
+    w.window.startDesktopServices();
+    const QString player = w.window.mediaControls()->busName().mid(QStringLiteral("org.mpris.MediaPlayer2.").size());
+    const auto metadata = [&](const char *key) {
+        const test::ProgramRun run = test::runProgramServing(
+            QStringLiteral("playerctl"), {QStringLiteral("-p"), player, QStringLiteral("metadata"), QString::fromLatin1(key)});
+        return QString::fromUtf8(run.out).trimmed();
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return metadata("xesam:artist") == "Anne Lecteur"; }, 10000));
+    EXPECT_EQ(metadata("xesam:title"), "Leçon 7");
+    EXPECT_EQ(metadata("xesam:album"), "Cours du soir");
+    EXPECT_EQ(metadata("xesam:trackNumber"), "7");
+    const QUrl art(metadata("mpris:artUrl"));
+    ASSERT_TRUE(art.isLocalFile()) << art.toString().toStdString();
+    EXPECT_TRUE(QFileInfo(art.toLocalFile()).isFile());
+    EXPECT_TRUE(art.toLocalFile().startsWith(QString::fromLocal8Bit(qgetenv("XDG_CACHE_HOME")) + "/org.listra.Listra/covers/"));
+
+    // The types the player opens are those of the formats table, the newer ones among them.
+    QDBusMessage get = QDBusMessage::createMethodCall(w.window.mediaControls()->busName(),
+                                                      QString::fromLatin1(MprisService::objectPath),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.mpris.MediaPlayer2") << QStringLiteral("SupportedMimeTypes");
+    QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("types"));
+    const QDBusPendingCall asked = other.asyncCall(get);
+    ASSERT_TRUE(test::waitUntil([&] { return asked.isFinished(); }));
+    const QStringList types = qdbus_cast<QStringList>(asked.reply().arguments().value(0).value<QDBusVariant>().variant());
+    for (const char *type : {"audio/mpeg", "audio/x-ms-wma", "audio/x-matroska", "audio/ac3", "audio/vnd.dts", "audio/x-aiff"})
+        EXPECT_TRUE(types.contains(QLatin1String(type))) << type;
+    QDBusConnection::disconnectFromBus(QStringLiteral("types"));
 }
 
 TEST_F(DesktopTest, AGamepadPlaysPausesAndSavesTheStateAfterEveryPress)

@@ -25,6 +25,7 @@ inline const bool homeIsPrivate = [] {
     qputenv("XDG_DATA_HOME", QFile::encodeName(privateHome().filePath("data")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(privateHome().filePath("state")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(privateHome().filePath("config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(privateHome().filePath("cache")));
     return true;
 }();
 
