@@ -7,7 +7,6 @@ extern "C" {
 }
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeDatabase>
 
 #include <string>
@@ -61,8 +60,6 @@ QString desktopKind(const QMimeType &type)
 
 QString formatRefusal(const QString &absolutePath, const QString &openReason)
 {
-    if (QFileInfo(absolutePath).size() == 0)
-        return QStringLiteral("an empty file, not audio");
     const std::string demuxer = probedDemuxer(absolutePath);
     if (const char *kind = refusedFormatKind(demuxer))
         return QStringLiteral("%1, not audio").arg(QLatin1String(kind));
