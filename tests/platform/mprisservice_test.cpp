@@ -18,6 +18,7 @@ using namespace listra;
 class RecordingTarget final : public MprisTarget {
 public:
     MprisState state() const override { return _state; }
+    QStringList supportedMimeTypes() const override { return {QStringLiteral("audio/mpeg")}; }
     double positionSeconds() const override { return 0; }
     void raise() override {}
     void quit() override {}
