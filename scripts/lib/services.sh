@@ -1,6 +1,7 @@
 # Starts the private services the tests talk to, and stops them on exit:
 # a D-Bus session bus (with the build's service files), a PulseAudio server
-# with a null sink, and an X server for tests that need real windows.
+# with a null sink, an X server for tests that need real windows, and a
+# headless Wayland compositor for the program as a Wayland client.
 listra_services_dir=""
 listra_service_pids=()
 
@@ -93,10 +94,35 @@ listra_start_xvfb() {
   export LISTRA_TEST_DISPLAY="$display"
 }
 
+# weston's headless backend: no screen and no input, but windows map as on a desktop. Only the
+# tests that ask for it use it (LISTRA_TEST_WAYLAND_DISPLAY, the socket's path); Qt elsewhere
+# keeps to the X server or offscreen.
+listra_start_weston() {
+  command -v weston >/dev/null 2>&1 || return 0
+  local dir="$listra_services_dir/weston"
+  mkdir -p "$dir"
+  chmod 700 "$dir"
+  XDG_RUNTIME_DIR="$dir" weston --backend=headless-backend.so --socket=wayland-listra --idle-time=0 \
+    >"$listra_services_dir/weston.log" 2>&1 &
+  listra_service_pids+=($!)
+  local i
+  for i in $(seq 100); do
+    [[ -S "$dir/wayland-listra" ]] && break
+    sleep 0.05
+  done
+  if [[ ! -S "$dir/wayland-listra" ]]; then
+    echo "scripts: weston did not start; see $listra_services_dir/weston.log" >&2
+    cat "$listra_services_dir/weston.log" >&2
+    return 1
+  fi
+  export LISTRA_TEST_WAYLAND_DISPLAY="$dir/wayland-listra"
+}
+
 listra_start_services() {
   listra_services_dir=$(mktemp -d "${TMPDIR:-/tmp}/listra-services.XXXXXX")
   trap listra_stop_services EXIT
   listra_start_dbus
   listra_start_pulse
   listra_start_xvfb
+  listra_start_weston
 }
