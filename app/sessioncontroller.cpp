@@ -294,7 +294,10 @@ void SessionController::showSessionOf(const Playlist &playlist)
 
 bool SessionController::loadSession(const QUrl &url, LoadFailure report)
 {
-    const std::optional<AppState> state = readAppState();
+    // A state file that cannot be read only leaves the session at its own current entry: what
+    // is wrong with it is told at the start-up restore.
+    const Result<std::optional<AppState>> read = readAppState();
+    const std::optional<AppState> state = read ? *read : std::nullopt;
     _listening->selectEntry(-1);
     Result<PlaylistPtr> loaded = Playlist::load(url.toLocalFile());
     if (!loaded) {
@@ -334,7 +337,12 @@ void SessionController::restoreLastSession()
 {
     if (restoreRecovery())
         return;
-    const std::optional<AppState> state = readAppState();
+    const Result<std::optional<AppState>> read = readAppState();
+    if (!read) {
+        _prompter->showStatus(tr("%1; the last session was not opened again.").arg(read.errorMessage()));
+        return;
+    }
+    const std::optional<AppState> &state = *read;
     if (!state)
         return;
     if (state->playlistURL) {

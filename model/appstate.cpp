@@ -4,6 +4,7 @@
 #include "model/sessioncodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace listra {
 
@@ -27,15 +28,15 @@ Status saveAppState(const AppState &state, const QString &path)
     return writeWholeFileAtomically(path, encodeAppState(state));
 }
 
-std::optional<AppState> readAppState(const QString &path)
+Result<std::optional<AppState>> readAppState(const QString &path)
 {
+    if (!QFileInfo::exists(path))
+        return std::optional<AppState>();
     Result<QByteArray> bytes = readWholeFile(path, qint64(64) << 20);
-    if (!bytes)
-        return std::nullopt;
-    Result<AppState> state = decodeAppState(*bytes);
+    Result<AppState> state = bytes ? decodeAppState(*bytes) : Result<AppState>(bytes.error());
     if (!state)
-        return std::nullopt;
-    return std::move(state).value();
+        return Error{QStringLiteral("The state file “%1” could not be read: %2").arg(path, state.errorMessage())};
+    return std::optional<AppState>(std::move(state).value());
 }
 
 } // namespace listra

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/result.h"
 #include "model/applocations.h"
 #include "model/playlist.h"
 #include "model/timerangeset.h"
@@ -27,7 +28,8 @@ struct AppState {
 
 // Writes the state for the session, or removes the state file when the session has no file.
 Status saveAppState(const AppState &state, const QString &path = stateFilePath());
-// A missing, unreadable or undecodable file counts as no saved state.
-std::optional<AppState> readAppState(const QString &path = stateFilePath());
+// What the state file holds: none when there is no state file (a first start, a session without
+// a file), the reason when it cannot be read or is damaged.
+Result<std::optional<AppState>> readAppState(const QString &path = stateFilePath());
 
 } // namespace listra

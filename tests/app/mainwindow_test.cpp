@@ -210,9 +210,9 @@ TEST_F(MainWindowTest, AFinishedListeningReachesTheNamedSessionFileSoonAfter)
 
     // Opening a session names it in the state file at once, not only after the next change.
     w.session().openSessionFile(QUrl::fromLocalFile(session));
-    const std::optional<AppState> state = readAppState();
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->playlistURL, std::optional<QUrl>(QUrl::fromLocalFile(session)));
+    const Result<std::optional<AppState>> state = readAppState();
+    ASSERT_TRUE(state && *state);
+    EXPECT_EQ((*state)->playlistURL, std::optional<QUrl>(QUrl::fromLocalFile(session)));
 }
 
 TEST_F(MainWindowTest, EndOfFilePlaysARowSelectedInAdvanceAndBackReturnsToTheFinishedOne)

@@ -278,9 +278,9 @@ TEST(QuitSignals, WhatWasAddedIsWrittenBeforeTheProgramEnds)
         const auto addedIsCurrent = [&] {
             if (!c.named)
                 return !QFile::exists(stateFile);
-            const std::optional<AppState> state = readAppState(stateFile);
-            return state && state->playlistURL == std::optional<QUrl>(QUrl::fromLocalFile(session))
-                   && state->currentEntryIndex == std::optional<qint64>(1);
+            const Result<std::optional<AppState>> state = readAppState(stateFile);
+            return state && *state && (*state)->playlistURL == std::optional<QUrl>(QUrl::fromLocalFile(session))
+                   && (*state)->currentEntryIndex == std::optional<qint64>(1);
         };
         ASSERT_TRUE(test::waitUntil(addedIsCurrent, 20000)) << c.signalNumber;
         ::kill(pid_t(listra.processId()), c.signalNumber);

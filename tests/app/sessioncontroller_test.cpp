@@ -6,6 +6,7 @@
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
 #include "model/applocations.h"
+#include "model/fileio.h"
 #include "model/playlist.h"
 #include "model/preferences.h"
 #include "tests/app/privatehome.h"
@@ -354,6 +355,16 @@ TEST_F(SessionControllerTest, AnUntitledSessionKeptAtAnEndWithoutQuestionsComesB
     s.controller.prepareToQuit([&s] { s.quit = true; });
     ASSERT_TRUE(test::waitUntil([&] { return s.quit; }));
     EXPECT_FALSE(firstRecoveryFilePath());
+}
+
+TEST_F(SessionControllerTest, ADamagedStateFileIsToldAtTheStartAndNothingIsOpened)
+{
+    ASSERT_TRUE(writeWholeFileAtomically(stateFilePath(), "bplist00 cut off"));
+    Session s;
+    EXPECT_TRUE(s.playlist().items().isEmpty());
+    EXPECT_TRUE(s.prompter.lastStatus().contains(stateFilePath())) << s.prompter.lastStatus().toStdString();
+    EXPECT_TRUE(s.prompter.lastStatus().contains(QStringLiteral("not opened again")))
+        << s.prompter.lastStatus().toStdString();
 }
 
 } // namespace

@@ -228,8 +228,9 @@ TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
     AppState state(33.5, QUrl::fromLocalFile("/m/s.listra"), p);
     EXPECT_EQ(state.currentTimeRangeSet, b->currentTimeRangeSet()); // the same set object
     ASSERT_TRUE(saveAppState(state, path));
-    std::optional<AppState> read = readAppState(path);
-    ASSERT_TRUE(read);
+    const Result<std::optional<AppState>> stored = readAppState(path);
+    ASSERT_TRUE(stored && *stored);
+    const std::optional<AppState> &read = *stored;
     EXPECT_EQ(read->playlistURL, QUrl::fromLocalFile("/m/s.listra"));
     EXPECT_EQ(read->currentTime, 33.5);
     EXPECT_EQ(read->currentEntryIndex, 1);
@@ -239,9 +240,15 @@ TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
 
     ASSERT_TRUE(saveAppState(AppState(0, std::nullopt, p), path));
     EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(readAppState(path));
+    // No state file is no state; a damaged one says which file and why.
+    const Result<std::optional<AppState>> none = readAppState(path);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(*none);
     ASSERT_TRUE(writeWholeFileAtomically(path, "bplist00 damaged"));
-    EXPECT_FALSE(readAppState(path));
+    const Result<std::optional<AppState>> damaged = readAppState(path);
+    ASSERT_FALSE(damaged);
+    EXPECT_TRUE(damaged.errorMessage().contains(path)) << damaged.errorMessage().toStdString();
+    EXPECT_GT(damaged.errorMessage().size(), path.size() + 30) << "no reason given";
 }
 
 } // namespace
