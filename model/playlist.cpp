@@ -1,31 +1,33 @@
 #include "model/playlist.h"
 
-#include "model/textnoteset.h"
-
 #include "model/codepointorder.h"
+#include "model/fileio.h"
 #include "model/preferences.h"
 #include "model/sessioncodec.h"
 #include "model/textnoteset.h"
-#include "model/fileio.h"
+#include "model/titlefolding.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
+#include <type_traits>
 
 namespace listra {
 
 namespace {
 
-template <typename Key>
-void stableSortByKey(QList<PlaylistEntryPtr> &items, Key key)
+// Keys are computed once per entry rather than at every comparison; entries whose keys compare
+// equal keep their order.
+template <typename KeyOf, typename Less>
+void stableSortByKey(QList<PlaylistEntryPtr> &items, KeyOf keyOf, Less less)
 {
-    // Keys are computed once per entry rather than at every comparison.
-    QList<std::pair<QString, PlaylistEntryPtr>> keyed;
+    using Key = std::invoke_result_t<KeyOf, const PlaylistEntry &>;
+    QList<std::pair<Key, PlaylistEntryPtr>> keyed;
     keyed.reserve(items.size());
     for (const PlaylistEntryPtr &entry : std::as_const(items))
-        keyed.append({key(*entry), entry});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto &a, const auto &b) { return codePointLess(a.first, b.first); });
+        keyed.append({keyOf(*entry), entry});
+    std::stable_sort(keyed.begin(), keyed.end(), [&less](const auto &a, const auto &b) { return less(a.first, b.first); });
     for (qsizetype i = 0; i < keyed.size(); ++i)
         items[i] = std::move(keyed[i].second);
 }
@@ -66,10 +68,10 @@ const QList<PlaylistEntryPtr> &Playlist::filteredItems() const
     const quint64 urlChanges = PlaylistEntry::urlChangeCount();
     if (_filterValid && _filterUrlChanges == urlChanges)
         return _filtered;
-    const QString f = _filterText.toLower();
+    const QString f = foldedForMatching(_filterText);
     _filtered.clear();
     for (const PlaylistEntryPtr &entry : _items) {
-        if (entry->title().toLower().contains(f))
+        if (foldedForMatching(entry->title()).contains(f))
             _filtered.append(entry);
     }
     _filterValid = true;
@@ -217,14 +219,38 @@ void Playlist::moveRows(const QSet<qsizetype> &indexes, qsizetype to)
 
 void Playlist::sortByTitle()
 {
-    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().fileName(); });
+    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().fileName(); }, codePointLess);
     itemsChanged();
     _dirty = true;
 }
 
 void Playlist::sortByDirectory()
 {
-    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().toLocalFile(); });
+    stableSortByKey(_items, [](const PlaylistEntry &entry) { return entry.url().toLocalFile(); }, codePointLess);
+    itemsChanged();
+    _dirty = true;
+}
+
+void Playlist::sortByDuration()
+{
+    // Shortest first; a length not measured yet (shown as "?") after every known one.
+    stableSortByKey(
+        _items, [](const PlaylistEntry &entry) { return entry.knownDuration(); },
+        [](const std::optional<double> &a, const std::optional<double> &b) { return a && (!b || *a < *b); });
+    itemsChanged();
+    _dirty = true;
+}
+
+void Playlist::sortByPlayed()
+{
+    // What the Played column shows: the share of the file heard in this listening, least first.
+    stableSortByKey(
+        _items,
+        [](const PlaylistEntry &entry) {
+            const TimeRangeSetPtr &heard = entry.currentTimeRangeSet();
+            return heard ? entry.knownPlayedFraction(*heard) : 0.0;
+        },
+        std::less<double>());
     itemsChanged();
     _dirty = true;
 }
@@ -236,18 +262,14 @@ void Playlist::sortByAge()
 
 void Playlist::sortByAge(const ReferenceDate &now)
 {
-    QList<std::pair<std::optional<qint64>, PlaylistEntryPtr>> keyed;
-    keyed.reserve(_items.size());
-    for (const PlaylistEntryPtr &entry : std::as_const(_items))
-        keyed.append({entry->ageSeconds(now), entry});
     // Never played first, then the oldest play first.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
-        if (!a.first || !b.first)
-            return !a.first && b.first;
-        return *a.first > *b.first;
-    });
-    for (qsizetype i = 0; i < keyed.size(); ++i)
-        _items[i] = std::move(keyed[i].second);
+    stableSortByKey(
+        _items, [&now](const PlaylistEntry &entry) { return entry.ageSeconds(now); },
+        [](const std::optional<qint64> &a, const std::optional<qint64> &b) {
+            if (!a || !b)
+                return !a && b;
+            return *a > *b;
+        });
     itemsChanged();
     _dirty = true;
 }

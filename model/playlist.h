@@ -93,6 +93,8 @@ public:
     void moveRows(const QSet<qsizetype> &indexes, qsizetype to);
     void sortByTitle();
     void sortByDirectory();
+    void sortByDuration();
+    void sortByPlayed();
     void sortByAge();
     void sortByAge(const ReferenceDate &now);
     void sortCheckedFirst();

@@ -33,12 +33,14 @@ Playlist playlistOf(const QStringList &names)
     return p;
 }
 
-TEST(Playlist, FilterMatchesTheTitleCaseInsensitively)
+TEST(Playlist, FilterMatchesTheTitleWhateverItsCaseAndAccents)
 {
-    Playlist p = playlistOf({"Lesson 12.mp3", "Lessons.txt", "a.mp3", "a.mp3.wav", "Other.mp3"});
+    Playlist p = playlistOf({"Lesson 12.mp3", "Lessons.txt", "a.mp3", "a.mp3.wav", "Other.mp3", "Estación.mp3"});
     EXPECT_EQ(&p.filteredItems(), &p.items());
     p.setFilterText("LESSON");
     EXPECT_EQ(titles(p.filteredItems()), QStringList({"Lesson 12.mp3", "Lessons.txt"}));
+    p.setFilterText("estacion");
+    EXPECT_EQ(titles(p.filteredItems()), QStringList({"Estación.mp3"}));
     p.setFilterText("mp3");
     EXPECT_EQ(titles(p.filteredItems()), QStringList({"a.mp3.wav"}));
 
@@ -159,6 +161,28 @@ TEST(Playlist, MoveRowsAndSorts)
     p.items()[2]->setCheckmarked(true);
     p.sortCheckedFirst();
     EXPECT_EQ(titles(p.items()), QStringList({"A", "C", "B", "D"}));
+
+    // By length, shortest first; a length not measured yet goes after every known one.
+    p = playlistOf({"A", "B", "C", "D", "E"});
+    for (const auto &[index, seconds] : {std::pair{0, 300.0}, {1, 45.5}, {3, 300.0}, {4, 0.5}})
+        p.items()[index]->setCachedDuration(seconds);
+    p.items()[2]->setCachedDuration(std::nullopt);
+    p.sortByDuration();
+    EXPECT_EQ(titles(p.items()), QStringList({"E", "B", "A", "D", "C"}));
+
+    // By the share heard in this listening, least first; never heard and not measured count 0.
+    p = playlistOf({"A", "B", "C", "D", "E"});
+    const auto heard = [&](int index, double seconds) {
+        p.items()[index]->ensureCurrentTimeRangeSet().addRange(0, seconds);
+    };
+    heard(0, 50); // half of 100 s
+    heard(1, 90);
+    heard(2, 10);
+    p.items()[3]->setCachedDuration(std::nullopt);
+    heard(3, 40);
+    p.sortByPlayed();
+    EXPECT_EQ(titles(p.items()), QStringList({"D", "E", "C", "A", "B"}));
+    EXPECT_TRUE(p.isDirty());
 }
 
 TEST(Playlist, HistoryRuleNeedsTheOptionAndACompletedEntry)

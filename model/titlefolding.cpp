@@ -1,0 +1,51 @@
+#include "model/titlefolding.h"
+
+#include <algorithm>
+
+namespace listra {
+
+namespace {
+
+// Latin letters that are letters of their own rather than a letter with a mark, so that
+// decomposition leaves them alone; a reader without them on the keyboard types these.
+QStringView plainSpellingOf(char16_t c)
+{
+    switch (c) {
+    case u'ß': return u"ss";
+    case u'æ': return u"ae";
+    case u'œ': return u"oe";
+    case u'ø': return u"o";
+    case u'ł': return u"l";
+    case u'đ': return u"d";
+    case u'ð': return u"d";
+    case u'ħ': return u"h";
+    case u'ı': return u"i";
+    case u'ŧ': return u"t";
+    case u'þ': return u"th";
+    default: return {};
+    }
+}
+
+} // namespace
+
+QString foldedForMatching(const QString &text)
+{
+    // Most titles are plain ASCII: lower case is all there is to do.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLower();
+    const QString folded = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
+    QString result;
+    result.reserve(folded.size());
+    for (const QChar c : folded) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing)
+            continue;
+        if (const QStringView plain = plainSpellingOf(c.unicode()); !plain.isEmpty())
+            result.append(plain);
+        else
+            result.append(c);
+    }
+    return result;
+}
+
+} // namespace listra
