@@ -292,13 +292,11 @@ void PlaylistTableController::headerClicked(int column)
     switch (column) {
     case PlaylistTableModel::TitleColumn: list.sortByTitle(); break;
     case PlaylistTableModel::DirectoryColumn: list.sortByDirectory(); break;
+    case PlaylistTableModel::DurationColumn: list.sortByDuration(); break;
+    case PlaylistTableModel::PlayedColumn: list.sortByPlayed(); break;
     case PlaylistTableModel::AgeColumn: list.sortByAge(); break;
     case PlaylistTableModel::CheckedColumn: list.sortCheckedFirst(); break;
-    default:
-        // The header moves its indicator to any clicked column; these sort nothing.
-        if (_sortedColumn >= 0)
-            _view.horizontalHeader()->setSortIndicator(_sortedColumn, Qt::AscendingOrder);
-        return;
+    default: return;
     }
     list.markChanged();
     showSortIndicator(column);

@@ -157,7 +157,7 @@ QVariant PlaylistTableModel::headerData(int section, Qt::Orientation orientation
     case TitleColumn: return tr("Title");
     case DurationColumn: return tr("Time");
     case PlayedColumn: return tr("Played");
-    case AgeColumn: return rawText(playlist().ageUnits());
+    case AgeColumn: return displayName(playlist().ageUnits());
     case CheckedColumn: return QStringLiteral("\u2713");
     default: return {};
     }

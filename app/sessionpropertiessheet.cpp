@@ -18,7 +18,10 @@ namespace listra {
 
 QStringList SessionPropertiesSheet::ageUnitsNames()
 {
-    return {tr("Hours"), tr("Days"), tr("Weeks"), tr("Months")};
+    QStringList names;
+    for (AgeUnits units : ageUnitsOrdered)
+        names.append(displayName(units));
+    return names;
 }
 
 SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, Prompter &prompter, QWidget *parent)

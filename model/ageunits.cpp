@@ -1,5 +1,7 @@
 #include "model/ageunits.h"
 
+#include <QCoreApplication>
+
 namespace listra {
 
 QString rawText(AgeUnits units)
@@ -11,6 +13,17 @@ QString rawText(AgeUnits units)
     case AgeUnits::hours: return QStringLiteral("hours");
     }
     return QStringLiteral("weeks");
+}
+
+QString displayName(AgeUnits units)
+{
+    switch (units) {
+    case AgeUnits::months: return QCoreApplication::translate("AgeUnits", "Months");
+    case AgeUnits::weeks: return QCoreApplication::translate("AgeUnits", "Weeks");
+    case AgeUnits::days: return QCoreApplication::translate("AgeUnits", "Days");
+    case AgeUnits::hours: return QCoreApplication::translate("AgeUnits", "Hours");
+    }
+    return QCoreApplication::translate("AgeUnits", "Weeks");
 }
 
 std::optional<AgeUnits> ageUnitsFromRawText(const QString &text)

@@ -106,6 +106,9 @@ QString PlaylistEntry::directory(const QString &prefix) const
     const QString name = url().fileName();
     if (path.endsWith(name))
         path.chop(name.size());
+    // Without a prefix the path stays whole: a folder shown as "home/me/…" reads as relative.
+    if (prefix.isEmpty())
+        return path;
     const QString lead = prefix + QLatin1Char('/');
     if (path.startsWith(lead))
         path.remove(0, lead.size());

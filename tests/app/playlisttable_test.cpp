@@ -90,7 +90,7 @@ TEST_F(PlaylistTable, CellsShowTheEntryAndUnknownDurationAsQuestionMark)
     EXPECT_EQ(cell(host, 0, PlaylistTableModel::TitleColumn), "A");
     EXPECT_EQ(cell(host, 0, PlaylistTableModel::DurationColumn), " 0:00");
     EXPECT_EQ(cell(host, 0, PlaylistTableModel::CheckedColumn), " ");
-    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DirectoryColumn), "nowhere/");
+    EXPECT_EQ(cell(host, 1, PlaylistTableModel::DirectoryColumn), "/nowhere/");
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::TitleColumn), "Lesson 2");
     EXPECT_EQ(cell(host, 1, PlaylistTableModel::DurationColumn), "?");
     EXPECT_EQ(host.table.model().index(1, PlaylistTableModel::PlayedColumn).data().toDouble(), 0.0);
@@ -140,8 +140,8 @@ TEST_F(PlaylistTable, AgeColumnAndItsHeaderFollowTheAgeUnits)
         const char *header;
         const char *age;
     };
-    for (const Case &c : {Case{std::nullopt, "weeks", "1"}, Case{AgeUnits::days, "days", "10"},
-                          Case{AgeUnits::hours, "hours", "240"}}) {
+    for (const Case &c : {Case{std::nullopt, "Weeks", "1"}, Case{AgeUnits::days, "Days", "10"},
+                          Case{AgeUnits::hours, "Hours", "240"}}) {
         host.setEntries({"/a/Played.mp3", "/a/Never.mp3"});
         host.list->items()[0]->setPlayedDates({ReferenceDate{ReferenceDate::now().secondsSince2001 - 10 * day}});
         host.list->setOwnAgeUnits(c.units);
@@ -229,8 +229,9 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         {PlaylistTableModel::DirectoryColumn, {"a", "c", "b"}, true},
         {PlaylistTableModel::CheckedColumn, {"c", "b", "a"}, true},
         {PlaylistTableModel::AgeColumn, {"b", "a", "c"}, true},
-        {PlaylistTableModel::DurationColumn, {"b", "c", "a"}, false},
-        {PlaylistTableModel::PlayedColumn, {"b", "c", "a"}, false},
+        // Shortest first, the one not measured yet last; least heard first.
+        {PlaylistTableModel::DurationColumn, {"a", "b", "c"}, true},
+        {PlaylistTableModel::PlayedColumn, {"c", "a", "b"}, true},
     };
     QHeaderView *header = host.view.horizontalHeader();
     const auto clickHeader = [&](int column) {
@@ -244,6 +245,10 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         items[1]->setPlayedDates({ReferenceDate{now - day}});
         items[2]->setPlayedDates({ReferenceDate{now - 3 * day}});
         items[1]->setCheckmarked(true);
+        items[0]->setCachedDuration(200);
+        items[2]->setCachedDuration(100);
+        items[0]->ensureCurrentTimeRangeSet().addRange(0, 150);
+        items[2]->ensureCurrentTimeRangeSet().addRange(0, 50);
         host.list->setDirty(false);
         host.table.refreshTable();
 
@@ -259,12 +264,12 @@ TEST_F(PlaylistTable, HeaderClicksSortAndMarkTheSessionChanged)
         }
     }
 
-    // It stays on the sorted column through a click on one that sorts nothing, and goes once
-    // the list is in another order.
+    // A second click sorts the same way again; the indicator goes once the list is in another
+    // order.
     clickHeader(PlaylistTableModel::TitleColumn);
-    clickHeader(PlaylistTableModel::DurationColumn);
-    EXPECT_TRUE(header->isSortIndicatorShown());
-    EXPECT_EQ(header->sortIndicatorSection(), PlaylistTableModel::TitleColumn);
+    clickHeader(PlaylistTableModel::TitleColumn);
+    EXPECT_EQ(host.titles(), (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     host.table.refreshTable();
     EXPECT_TRUE(header->isSortIndicatorShown()) << "a refresh leaves the order as it was";
     host.list->moveRows({0}, 3);

@@ -149,8 +149,8 @@ TEST_F(SettingsSheetsTest, PreferencesStoreEachChangeAsItHappens)
 TEST_F(SettingsSheetsTest, TheSessionsPrefixAndTheDefaultKeepToTheirOwnPlaces)
 {
     const QString course = media->filePath("Course");
-    // Without a prefix the folder is the whole path, from below the root.
-    EXPECT_EQ(folderCell(), media->filePath("Course/Unit 1/").mid(1));
+    // Without a prefix the folder is the whole path, its leading slash included.
+    EXPECT_EQ(folderCell(), media->filePath("Course/Unit 1/"));
 
     // The default prefix shortens the folder column at once.
     auto *preferences = open<PreferencesSheet>("preferencesAction");
@@ -195,7 +195,7 @@ TEST_F(SettingsSheetsTest, SessionPropertiesShowTheFileAndTheAgeUnit)
 
     sheet->agePopUpButton()->setCurrentText(QStringLiteral("Days"));
     EXPECT_EQ(w->playlist().ownAgeUnits(), std::optional<AgeUnits>(AgeUnits::days));
-    EXPECT_EQ(ageHeader(), QStringLiteral("days"));
+    EXPECT_EQ(ageHeader(), QStringLiteral("Days"));
 
     // Closing counts as a change, even after only a look.
     w->playlist().setDirty(false);

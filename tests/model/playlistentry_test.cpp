@@ -39,7 +39,7 @@ TEST(PlaylistEntry, TitleAndDirectory)
     const auto entry = entryAt("/x/y/z.mp3");
     EXPECT_EQ(entry->directory("/x"), "y/");
     EXPECT_EQ(entry->directory("/x/"), "/x/y/"); // the text searched for becomes /x//
-    EXPECT_EQ(entry->directory(""), "x/y/");
+    EXPECT_EQ(entry->directory(""), "/x/y/"); // no prefix: the whole path, from its leading slash
     EXPECT_EQ(entry->directory("/elsewhere"), "/x/y/");
 }
 
