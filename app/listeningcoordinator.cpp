@@ -83,7 +83,8 @@ ListeningCoordinator::ListeningCoordinator(SessionController &session, QObject *
         if (!isLoaded(audioPath))
             return;
         // The file is taken as having none: the commands go to its start and end.
-        _phrasesAwaited = false;
+        if (std::exchange(_phrasesAwaited, false))
+            showEntryStatus(QString());
         phrasesFound(audioPath);
         showStatus(tr("The phrases of “%1” could not be found: %2").arg(QFileInfo(audioPath).fileName(), reason));
     });
@@ -204,8 +205,8 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     stopLoop();
     stopDrill();
     _player.loadEntry(next);
-    if (next && !_player.entry())
-        emit entryCouldNotBeOpened(_player.openError());
+    // A file that cannot be opened shows --:--; the status bar says why while it is current.
+    showEntryStatus(next && !_player.entry() ? _player.openError() : QString());
     _player.setVolume(playerGain());
 
     std::optional<QUrl> url;
@@ -273,6 +274,7 @@ void ListeningCoordinator::unloadEntry()
     stopLoop();
     stopDrill();
     _player.loadEntry(nullptr);
+    showEntryStatus(QString());
     // Nothing is loaded: no position of the closed session's file stays on show.
     _player.setTime(0);
     _scrubber.reset();
@@ -313,6 +315,7 @@ void ListeningCoordinator::phrasesFound(const QString &audioPath)
         return;
     _display->showPhrases(phrases(), _player.duration());
     if (std::exchange(_phrasesAwaited, false)) {
+        showEntryStatus(QString());
         const std::size_t count = phrases()->size();
         showStatus(count == 1 ? tr("Found 1 phrase") : tr("Found %1 phrases").arg(count));
     }
@@ -394,8 +397,11 @@ void ListeningCoordinator::chaptersMissing()
 
 void ListeningCoordinator::phrasesAwaited()
 {
+    // A file that cannot be opened has none to wait for; the status bar says why already.
+    if (!_player.entry())
+        return;
     _phrasesAwaited = true;
-    showStatus(tr("Finding phrases…"));
+    showEntryStatus(tr("Finding phrases…"));
 }
 
 const PhraseList *ListeningCoordinator::phrases()
@@ -412,6 +418,18 @@ void ListeningCoordinator::showStatus(const QString &message)
         _prompter->showStatus(message);
 }
 
+void ListeningCoordinator::showEntryStatus(const QString &message)
+{
+    if (_prompter)
+        _prompter->showLastingStatus(StatusLine::State::entry, message);
+}
+
+void ListeningCoordinator::showRepetitionStatus(const QString &message)
+{
+    if (_prompter)
+        _prompter->showLastingStatus(StatusLine::State::repetition, message);
+}
+
 void ListeningCoordinator::stopLoop()
 {
     if (!_loop.isOn())
@@ -425,6 +443,7 @@ void ListeningCoordinator::loopEnded()
     _display->showLoop(std::nullopt);
     _transport.updateState();
     // The stretch the status bar named is no longer repeated.
+    showRepetitionStatus(QString());
     showStatus(tr("Loop off"));
 }
 
@@ -434,7 +453,7 @@ void ListeningCoordinator::startLoop(const LoopSpan &span)
     _loop.start(span);
     _display->showLoop(_loop.span());
     if (const std::optional<LoopSpan> kept = _loop.span())
-        showStatus(tr("Loop from %1 to %2").arg(formatTime(kept->start, 1, 1), formatTime(kept->end, 1, 1)));
+        showRepetitionStatus(tr("Loop from %1 to %2").arg(formatTime(kept->start, 1, 1), formatTime(kept->end, 1, 1)));
 }
 
 void ListeningCoordinator::setLooping(bool on)
@@ -491,6 +510,7 @@ void ListeningCoordinator::stopDrill()
 void ListeningCoordinator::drillEnded()
 {
     _transport.updateState();
+    showRepetitionStatus(QString());
     showStatus(tr("Drill off"));
 }
 
@@ -504,7 +524,7 @@ void ListeningCoordinator::showDrillProgress()
                            .arg(_drill.repeats());
     if (!_notRecorded.isEmpty())
         progress = tr("%1 (your repetition cannot be recorded: %2)").arg(progress, _notRecorded);
-    showStatus(progress);
+    showRepetitionStatus(progress);
 }
 
 void ListeningCoordinator::repetitionNotRecorded(const QString &reason)

@@ -122,8 +122,6 @@ public:
 signals:
     // The position was moved (a step, a jump on the time slider), not played to.
     void positionJumped();
-    // The entry just made current has no file that opens; the message names it and says why.
-    void entryCouldNotBeOpened(const QString &message);
     // After every tick: what shows the listening elsewhere (the media controls) looks again.
     void ticked();
 
@@ -156,7 +154,10 @@ private:
     void drillEnded();
     void showDrillProgress();
     [[nodiscard]] bool isLoaded(const QString &audioPath) const;
+    // A report for the status bar, and the two states it shows while they last.
     void showStatus(const QString &message);
+    void showEntryStatus(const QString &message);
+    void showRepetitionStatus(const QString &message);
     void paceTicker();
     [[nodiscard]] float playerGain() const { return _streamVolumeInForce ? 1.0f : _transport.volume(); }
 

@@ -3,6 +3,7 @@
 #include "app/aboutwindow.h"
 #include "app/drillcomparer.h"
 #include "app/environment.h"
+#include "app/filterstatus.h"
 #include "app/gamecontrollerset.h"
 #include "app/keyhint.h"
 #include "app/listeningcoordinator.h"
@@ -125,8 +126,6 @@ void MainWindow::assembleParts(DesktopServices desktop)
     });
     // A break measured across a sleep of the machine means nothing: the timer starts again.
     connect(_sleep, &SleepMonitor::sleepOrWake, _listening, [this] { _listening->restTimer().disarm(); });
-    connect(_listening, &ListeningCoordinator::entryCouldNotBeOpened, this,
-            [this](const QString &message) { _prompter->showStatus(message); });
     // Made only when a drill first records: with the preference off no input is ever opened.
     _listening->setRecorderMaker([this]() -> std::unique_ptr<RepetitionRecorder> {
         return std::make_unique<DrillComparer>(
@@ -462,6 +461,18 @@ void MainWindow::buildCommandBar()
     connect(_session, &SessionController::playlistReplaced, this, [this] {
         const QSignalBlocker quiet(_commandBar->filterField());
         _commandBar->filterField()->setText(_session->playlist().filterText());
+        showFilterStatus();
+    });
+    // Entries added or removed under a filter change what it finds.
+    for (const auto rowsChanged : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+        connect(&_table->model(), rowsChanged, this, [this] {
+            if (!_session->playlist().filterText().isEmpty())
+                showFilterStatus();
+        });
+    }
+    connect(&_table->model(), &QAbstractItemModel::modelReset, this, [this] {
+        if (!_session->playlist().filterText().isEmpty())
+            showFilterStatus();
     });
 }
 
@@ -509,6 +520,16 @@ void MainWindow::filterChanged(const QString &text)
     _table->clearSelection();
     _session->playlist().setFilterText(text);
     _table->refreshTable();
+    showFilterStatus();
+}
+
+void MainWindow::showFilterStatus()
+{
+    const Playlist &list = _session->playlist();
+    const QString &filter = list.filterText();
+    _prompter->showLastingStatus(StatusLine::State::filter,
+                                 filter.isEmpty() ? QString()
+                                                  : filterStatusText(list.filteredItems().size(), list.items().size(), filter));
 }
 
 void MainWindow::showPreferences()

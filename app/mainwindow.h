@@ -115,6 +115,8 @@ private:
     // What Export Notes… exports: the selected rows, or else the current entry.
     [[nodiscard]] QList<PlaylistEntryPtr> entriesToExport() const;
     void filterChanged(const QString &text);
+    // The status bar says what the filter finds while there is one.
+    void showFilterStatus();
     void showPreferences();
     void showSessionProperties();
     // The table's folder and age texts and the note field follow a changed prefix or unit.

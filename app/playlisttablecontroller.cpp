@@ -1,6 +1,7 @@
 #include "app/playlisttablecontroller.h"
 
 #include "app/durationmeasurer.h"
+#include "app/filterstatus.h"
 #include "app/playlisttablemodel.h"
 #include "app/playlisttableview.h"
 #include "app/tablehost.h"
@@ -106,6 +107,8 @@ void PlaylistTableController::reloadTable(bool keepSelection)
     const QList<qsizetype> selected = keepSelection ? _view.selectedRowNumbers() : QList<qsizetype>();
     _model->reloadHeader();
     _model->reloadAll();
+    const QString &filter = playlist().filterText();
+    _view.setPlaceholderText(filter.isEmpty() ? QString() : noTitlesMatchText(filter));
     QList<qsizetype> kept;
     const qsizetype count = _model->rowCount();
     for (qsizetype row : selected) {

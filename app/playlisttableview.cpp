@@ -25,6 +25,8 @@ constexpr std::array<double, PlaylistTableModel::ColumnCount> initialColumnShare
 constexpr int minimumColumnWidth = 24;
 constexpr int minimumRowsShown = 5;
 constexpr int dragScrollIntervalMs = 50;
+// Thick enough to be seen at a glance, as a focused text field's frame is.
+constexpr int focusFrameWidth = 2;
 
 } // namespace
 
@@ -73,6 +75,44 @@ QSize PlaylistTableView::minimumSizeHint() const
     const int rows = horizontalHeader()->sizeHint().height() + minimumRowsShown * verticalHeader()->defaultSectionSize()
         + 2 * frameWidth();
     return {QTableView::minimumSizeHint().width(), rows};
+}
+
+void PlaylistTableView::setPlaceholderText(const QString &text)
+{
+    if (text == _placeholderText)
+        return;
+    _placeholderText = text;
+    viewport()->update();
+}
+
+bool PlaylistTableView::event(QEvent *event)
+{
+    const bool handled = QTableView::event(event);
+    // The frame around the rows turns to the highlight colour while the list has the keyboard,
+    // as a text field's does: the frame belongs to the table, outside the scrolled rows.
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Highlight), focusFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const qreal inset = focusFrameWidth / 2.0;
+        painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
+    }
+    return handled;
+}
+
+void PlaylistTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    update();
+}
+
+void PlaylistTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    update();
 }
 
 void PlaylistTableView::setDropHandlers(ValidateDrop validate, AcceptDrop accept)
@@ -244,6 +284,12 @@ void PlaylistTableView::mouseDoubleClickEvent(QMouseEvent *event)
 void PlaylistTableView::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    if (!_placeholderText.isEmpty() && model() && model()->rowCount() == 0) {
+        QPainter painter(viewport());
+        painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+        const QRect room = viewport()->rect().adjusted(12, 12, -12, -12);
+        painter.drawText(room, Qt::AlignCenter | Qt::TextWordWrap, _placeholderText);
+    }
     if (!_dropLineY)
         return;
     QPainter painter(viewport());

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <QString>
 #include <QTableView>
 #include <QTimer>
 
@@ -32,6 +33,9 @@ public:
     [[nodiscard]] QSize minimumSizeHint() const override;
 
     void setDropHandlers(ValidateDrop validate, AcceptDrop accept);
+    // Shown in the middle of the list while it has no rows (empty: nothing).
+    void setPlaceholderText(const QString &text);
+    [[nodiscard]] const QString &placeholderText() const { return _placeholderText; }
     [[nodiscard]] DropPlace dropPlaceAt(const QPoint &viewportPos) const;
     // The selected rows, ascending.
     [[nodiscard]] QList<qsizetype> selectedRowNumbers() const;
@@ -42,6 +46,9 @@ signals:
     void rowDoubleClicked(qsizetype row, const QList<qsizetype> &selectedRows);
 
 protected:
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -59,6 +66,7 @@ private:
     void scrollWhileDragging();
     void endDragOver();
 
+    QString _placeholderText;
     ValidateDrop _validateDrop;
     AcceptDrop _acceptDrop;
     std::optional<int> _dropLineY;

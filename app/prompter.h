@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/statusline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,8 +48,13 @@ public:
                                        const QString &confirmTitle) = 0;
     // A failure the user has to know about now.
     virtual void tell(const QString &message) = 0;
-    // A message that needs no answer (the status bar).
+    // A report of something that happened, which needs no answer: the status bar shows it for
+    // a while.
     virtual void showStatus(const QString &message) = 0;
+    // A state that the status bar shows while it lasts; an empty message: it ended.
+    virtual void showLastingStatus(StatusLine::State state, const QString &message) = 0;
+    // The report on show was about what has now gone (the session was replaced).
+    virtual void endStatusReport() = 0;
     [[nodiscard]] virtual QuitChoice askAfterFailedSave(const QString &path, const QString &reason) = 0;
     // "Save the changes to this session?": Save…, Don't Save, Cancel.
     [[nodiscard]] virtual SaveChoice askToSaveChanges() = 0;

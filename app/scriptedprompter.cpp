@@ -40,6 +40,20 @@ void ScriptedPrompter::showStatus(const QString &message)
         _window->showStatus(message);
 }
 
+void ScriptedPrompter::showLastingStatus(StatusLine::State state, const QString &message)
+{
+    _states.setState(state, message);
+    if (_window)
+        _window->showLastingStatus(state, message);
+}
+
+void ScriptedPrompter::endStatusReport()
+{
+    _lastStatus.clear();
+    if (_window)
+        _window->endStatusReport();
+}
+
 QStringList ScriptedPrompter::told() const
 {
     QStringList messages;

@@ -38,12 +38,16 @@ public:
     [[nodiscard]] int questionsAsked() const { return _questionsAsked; }
     // The object names of the file dialogs asked for, oldest first.
     [[nodiscard]] const QStringList &dialogsAsked() const { return _dialogsAsked; }
-    // The last message for the status bar.
+    // The last report for the status bar, until the report ended.
     [[nodiscard]] const QString &lastStatus() const { return _lastStatus; }
+    // A state the status bar shows while it lasts; empty when it does not.
+    [[nodiscard]] const QString &lastingStatus(StatusLine::State state) const { return _states.state(state); }
 
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
     void showStatus(const QString &message) override;
+    void showLastingStatus(StatusLine::State state, const QString &message) override;
+    void endStatusReport() override;
     QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
     SaveChoice askToSaveChanges() override;
     ChangedFileChoice askAboutChangedFile(const QString &path) override;
@@ -66,6 +70,7 @@ private:
     QStringList _chosenFiles;
     QStringList _dialogsAsked;
     QString _lastStatus;
+    StatusLine _states;
     int _questionsAsked = 0;
 };
 

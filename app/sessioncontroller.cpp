@@ -251,6 +251,8 @@ void SessionController::setPlaylist(PlaylistPtr playlist)
 {
     _playlist = std::move(playlist);
     Preferences::shared().setSessionDirectoryPrefix(_playlist->ownDirectoryPrefix());
+    // What the status bar reported was about the session that has gone.
+    _prompter->endStatusReport();
     _listening->sessionReplaced();
     emit playlistReplaced();
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <utility>
 
@@ -64,12 +65,52 @@ void WindowPrompter::tell(const QString &message)
 
 void WindowPrompter::showStatus(const QString &message)
 {
+    _statusLine.report(message);
+    showStatusLine();
+    _reportTimer->start(StatusLine::reportMilliseconds(message));
+}
+
+void WindowPrompter::showLastingStatus(StatusLine::State state, const QString &message)
+{
+    if (_statusLine.setState(state, message))
+        showStatusLine();
+}
+
+void WindowPrompter::endStatusReport()
+{
+    if (!_statusLine.hasReport())
+        return;
+    _statusLine.endReport();
+    showStatusLine();
+}
+
+void WindowPrompter::showStatusLine()
+{
     QStatusBar *bar = _window.statusBar();
-    if (!std::exchange(_statusToolTipFollows, true)) {
-        QObject::connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString &shown) {
-            if (shown.isEmpty())
-                bar->setToolTip(QString());
+    if (!_reportTimer) {
+        _reportTimer = new QTimer(bar);
+        _reportTimer->setSingleShot(true);
+        QObject::connect(_reportTimer, &QTimer::timeout, bar, [this] {
+            _statusLine.endReport();
+            showStatusLine();
         });
+        // A menu's status tip takes the bar while the pointer is on its item, and clears it
+        // afterwards: what lasts comes back then.
+        QObject::connect(bar, &QStatusBar::messageChanged, bar, [this, bar](const QString &shown) {
+            if (!shown.isEmpty())
+                return;
+            if (_statusLine.text().isEmpty())
+                bar->setToolTip(QString());
+            else
+                showStatusLine();
+        });
+    }
+    if (!_statusLine.hasReport())
+        _reportTimer->stop();
+    const QString message = _statusLine.text();
+    if (message.isEmpty()) {
+        bar->clearMessage();
+        return;
     }
     // A long file name must not push the reason out of sight: its middle gives way, and the
     // whole message is the tool tip.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/prompter.h"
+#include "app/statusline.h"
 
 class QMainWindow;
+class QTimer;
 
 namespace listra {
 
@@ -18,6 +20,8 @@ public:
     bool confirm(const QString &message, const QString &informative, const QString &confirmTitle) override;
     void tell(const QString &message) override;
     void showStatus(const QString &message) override;
+    void showLastingStatus(StatusLine::State state, const QString &message) override;
+    void endStatusReport() override;
     QuitChoice askAfterFailedSave(const QString &path, const QString &reason) override;
     SaveChoice askToSaveChanges() override;
     ChangedFileChoice askAboutChangedFile(const QString &path) override;
@@ -29,9 +33,14 @@ public:
     void setNativeFileDialogs(bool native) { _nativeFileDialogs = native; }
 
 private:
+    // Puts the status line on the bar, its middle elided to the window's width.
+    void showStatusLine();
+
     QMainWindow &_window;
     bool _nativeFileDialogs = true;
-    bool _statusToolTipFollows = false;
+    StatusLine _statusLine;
+    // Ends the report on show once it has been there long enough.
+    QTimer *_reportTimer = nullptr;
 };
 
 } // namespace listra

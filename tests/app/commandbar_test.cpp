@@ -3,6 +3,7 @@
 
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
+#include "app/playlisttableview.h"
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
 #include "tests/app/testwindow.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -81,6 +83,15 @@ TEST_F(CommandBarTest, TheFilterNarrowsTheListAsTypedAndEscapeGivesItAllBack)
     }
     EXPECT_EQ(w.playlist().currentEntry()->zeros().size(), zeros);
     EXPECT_FALSE(w.player().isPlaying());
+    // Nothing matches: the list and the status bar say so.
+    const QString none = QStringLiteral("No titles match “esson 2 z”");
+    EXPECT_EQ(w.view().tableView()->placeholderText(), none);
+    EXPECT_EQ(w.window.statusBar()->currentMessage(), none);
+
+    // Case and accents do not count.
+    field->setText(QStringLiteral("LÉSSON"));
+    EXPECT_EQ(rows(w), 2);
+    EXPECT_EQ(w.window.statusBar()->currentMessage(), QStringLiteral("2 of 4 titles match “LÉSSON”"));
 
     field->setText(QStringLiteral("1"));
     EXPECT_EQ(rows(w), 2);
@@ -93,6 +104,7 @@ TEST_F(CommandBarTest, TheFilterNarrowsTheListAsTypedAndEscapeGivesItAllBack)
     EXPECT_EQ(rows(w), 4);
     EXPECT_EQ(w.window.table().selectedRows(), QList<qsizetype>{0});
     EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+    EXPECT_TRUE(w.window.statusBar()->currentMessage().isEmpty());
     EXPECT_FALSE(field->hasFocus());
     // The keys are the window's again.
     QTest::keyClick(&w.window, Qt::Key_Z);

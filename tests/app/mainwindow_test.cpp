@@ -11,6 +11,8 @@
 #include "app/scriptedprompter.h"
 #include "app/sessioncontroller.h"
 #include "views/infoviewcontroller.h"
+#include "controls/commandbar.h"
+#include "controls/filterfield.h"
 #include "controls/transportcommand.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
@@ -445,6 +447,7 @@ TEST_F(MainWindowTest, AFileThatCannotBeOpenedAndAClosedSessionLeaveNoNumbersBeh
 
     // Close Session without saving: the session goes with all it showed.
     w.window.listening().selectRow(0);
+    EXPECT_FALSE(w.window.statusBar()->currentMessage().contains("Gone.mp3")) << "said while it is current";
     w.run("playAction");
     ASSERT_TRUE(test::waitUntil([&] { return w.player().time() > 0.5; }, 8000));
     w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
@@ -665,6 +668,36 @@ TEST_F(MainWindowTest, SessionsThatCannotBeOpenedAreNamedWithTheirReason)
     Window w;
     EXPECT_TRUE(w.window.statusBar()->currentMessage().contains(QStringLiteral("gone.listra")));
     EXPECT_TRUE(w.playlist().items().isEmpty());
+}
+
+TEST_F(MainWindowTest, AReportLeavesTheStatusBarAfterAWhileOrWithItsSession)
+{
+    {
+        Window w;
+        addLessons(w);
+        w.window.endWithoutAsking();
+    }
+    Window w;
+    QStatusBar *bar = w.window.statusBar();
+    ASSERT_EQ(w.playlist().items().size(), 5);
+    EXPECT_TRUE(bar->currentMessage().startsWith("Listra ended last time")) << bar->currentMessage().toStdString();
+
+    // A filter lasts; a report shows over it for a while, then the filter is said again.
+    w.window.commandBar().filterField()->setText(QStringLiteral("Lesson 1"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("1 of 5 titles matches “Lesson 1”"));
+    w.prompter.showStatus(QStringLiteral("Notes exported"));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("Notes exported"));
+    EXPECT_TRUE(test::waitUntil([&] { return bar->currentMessage() != QStringLiteral("Notes exported"); }, 8000));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("1 of 5 titles matches “Lesson 1”"));
+    w.window.commandBar().filterField()->clear();
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+
+    // What was said about the session goes with it.
+    w.prompter.showStatus(QStringLiteral("2 files added"));
+    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+    w.run("closeSessionAction");
+    ASSERT_TRUE(w.playlist().items().isEmpty());
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
 }
 
 TEST_F(MainWindowTest, ClosingASessionStopsItsFile)
