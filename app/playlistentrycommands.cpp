@@ -27,6 +27,16 @@ PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableContr
     : QObject(parent), _host(host), _table(table), _fileManager(fileManager), _display(display),
       _openText(&openWithDesktop)
 {
+    connect(&_fileManager, &FileManagerReveal::unanswered, this, [this](const QString &path) {
+        if (_prompter)
+            _prompter->showStatus(noFileManagerText(path));
+    });
+}
+
+QString PlaylistEntryCommands::noFileManagerText(const QString &path)
+{
+    const QFileInfo file(path);
+    return tr("No file manager answered: “%1” is in %2").arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
 }
 
 PlaylistEntryCommands::~PlaylistEntryCommands() = default;

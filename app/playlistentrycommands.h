@@ -56,6 +56,10 @@ public:
     void entryClearPlayed();
     void entryClearZeros();
 
+    // What the status bar says when no file manager answered Show in File Manager: where the
+    // file is.
+    [[nodiscard]] static QString noFileManagerText(const QString &path);
+
     // The two paths without the whole path components they end in alike:
     // "/A/French/L1.mp3" and "/B/Audio/French/L1.mp3" give "/A" and "/B/Audio".
     [[nodiscard]] static std::pair<QString, QString> splitCommonSuffix(const QString &a, const QString &b);

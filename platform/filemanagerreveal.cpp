@@ -14,16 +14,18 @@ namespace {
 constexpr int revealTimeoutMs = 3000;
 } // namespace
 
-FileManagerReveal::FileManagerReveal(QObject *parent) : QObject(parent) {}
+FileManagerReveal::FileManagerReveal(QObject *parent)
+    : QObject(parent), _openFolder([](const QUrl &folder) { return QDesktopServices::openUrl(folder); })
+{
+}
 
 FileManagerReveal::~FileManagerReveal() = default;
 
 void FileManagerReveal::reveal(const QString &path)
 {
-    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        QDesktopServices::openUrl(folder);
+        openFolderInstead(path);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -31,11 +33,20 @@ void FileManagerReveal::reveal(const QString &path)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, revealTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [folder](QDBusPendingCallWatcher *pending) {
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, path](QDBusPendingCallWatcher *pending) {
         pending->deleteLater();
         if (pending->isError())
-            QDesktopServices::openUrl(folder);
+            openFolderInstead(path);
     });
+}
+
+void FileManagerReveal::openFolderInstead(const QString &path)
+{
+    // The folder may open in whatever the desktop has for folders, or in nothing at all: either
+    // way the file is not shown selected, and the window says where it is.
+    if (_openFolder)
+        _openFolder(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+    emit unanswered(path);
 }
 
 } // namespace listra

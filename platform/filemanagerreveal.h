@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 namespace listra {
 
@@ -17,6 +20,19 @@ public:
     ~FileManagerReveal() override;
 
     virtual void reveal(const QString &path);
+
+    // Opens a folder when no file manager answered; the desktop's opener unless a test sets
+    // another.
+    void setFolderOpener(std::function<bool(const QUrl &folder)> open) { _openFolder = std::move(open); }
+
+signals:
+    // No file manager answered for the file at path (its folder was handed to the opener).
+    void unanswered(const QString &path);
+
+private:
+    void openFolderInstead(const QString &path);
+
+    std::function<bool(const QUrl &)> _openFolder;
 };
 
 } // namespace listra

@@ -470,6 +470,10 @@ TEST_F(PlaylistTable, ViewCommandsUseTheCurrentEntry)
     EXPECT_EQ(host.openedInEditor, QUrl::fromLocalFile("/music/French/L2.txt"));
     host.commands.entryViewInFinder();
     EXPECT_EQ(host.fileManager.revealed, "/music/French/L2.mp3");
+    EXPECT_TRUE(host.prompter.lastStatus().isEmpty());
+    // No file manager answered: the status bar says where the file is.
+    emit host.fileManager.unanswered(QStringLiteral("/music/French/L2.mp3"));
+    EXPECT_EQ(host.prompter.lastStatus(), QStringLiteral("No file manager answered: “L2.mp3” is in /music/French"));
 }
 
 TEST(SplitCommonSuffix, KeepsWholePathComponents)
