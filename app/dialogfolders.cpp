@@ -19,16 +19,20 @@ QString rememberedFolder(const QString &key)
     return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
 }
 
+// One of the desktop's folders (XDG_MUSIC_DIR, XDG_DOCUMENTS_DIR, …) while it is there, else home.
+QString desktopFolderOrHome(QStandardPaths::StandardLocation location)
+{
+    const QString folder = QStandardPaths::writableLocation(location);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+}
+
 } // namespace
 
 QString DialogFolders::forAdding()
 {
     if (const QString folder = rememberedFolder(addedFromKey); !folder.isEmpty())
         return folder;
-    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    if (!music.isEmpty() && QFileInfo(music).isDir())
-        return music;
-    return QDir::homePath();
+    return desktopFolderOrHome(QStandardPaths::MusicLocation);
 }
 
 void DialogFolders::rememberAdded(const QStringList &chosenPaths)
@@ -40,10 +44,15 @@ void DialogFolders::rememberAdded(const QStringList &chosenPaths)
     QSettings().setValue(addedFromKey, QFileInfo(chosenPaths.constFirst()).absolutePath());
 }
 
-QString DialogFolders::forSessions(const QString &firstTime)
+QString DialogFolders::forSessions()
 {
-    const QString folder = rememberedFolder(sessionFolderKey);
-    return folder.isEmpty() ? firstTime : folder;
+    if (const QString folder = rememberedFolder(sessionFolderKey); !folder.isEmpty())
+        return folder;
+    // The variable as a session exports it wins over the file Qt reads it from (user-dirs.dirs).
+    const QString documents = qEnvironmentVariable("XDG_DOCUMENTS_DIR");
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return desktopFolderOrHome(QStandardPaths::DocumentsLocation);
 }
 
 void DialogFolders::rememberSession(const QString &sessionPath)

@@ -21,11 +21,6 @@ namespace {
 const QString lastSessionURLKey = QStringLiteral("lastSessionURL");
 const QString lastSessionBookmarkKey = QStringLiteral("lastSessionBookmark");
 
-QString sessionFolder()
-{
-    return QFileInfo(stateFilePath()).absolutePath();
-}
-
 } // namespace
 
 SessionController::SessionController(QObject *parent) : QObject(parent)
@@ -189,7 +184,7 @@ void SessionController::saveSessionAsThen(std::function<void()> continuation, st
     choice.mode = FileChoice::Mode::Save;
     choice.objectName = QStringLiteral("saveSessionDialog");
     choice.title = tr("Save Session");
-    choice.folder = DialogFolders::forSessions(sessionFolder());
+    choice.folder = DialogFolders::forSessions();
     choice.nameFilters = {tr("Listra sessions (*.listra)")};
     choice.defaultSuffix = QStringLiteral("listra");
     choice.suggestedName = QStringLiteral("Session.listra");
@@ -424,7 +419,7 @@ void SessionController::openSession()
     choice.mode = FileChoice::Mode::OpenFile;
     choice.objectName = QStringLiteral("openSessionDialog");
     choice.title = tr("Open Session");
-    choice.folder = DialogFolders::forSessions(sessionFolder());
+    choice.folder = DialogFolders::forSessions();
     choice.nameFilters = {tr("Listra sessions (*.listra)"), tr("All files (*)")};
     _prompter->chooseFiles(choice, [this](const QStringList &chosen) {
         if (!chosen.isEmpty())

@@ -512,10 +512,19 @@ TEST_F(MainWindowTest, FileDialogsStartWhereTheAudioAndTheSessionsAre)
     EXPECT_EQ(folderOf(folder), media->filePath("lessons/part2"));
     folder->reject();
 
-    // Save As starts in the state file's folder the first time, then where a session was saved.
+    // Save As starts in the documents folder the first time (home without one: never in the
+    // hidden folder of the state file), then where a session was saved.
     QDir(media->path()).mkpath("sessions");
+    QDir(media->path()).mkpath("Papers");
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(media->filePath("Papers")));
     QFileDialog *save = open("saveAsSessionAction", "saveSessionDialog");
-    EXPECT_EQ(folderOf(save), QFileInfo(stateFilePath()).absolutePath());
+    EXPECT_EQ(folderOf(save), media->filePath("Papers"));
+    save->reject();
+    qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(media->filePath("gone")));
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    save = open("saveAsSessionAction", "saveSessionDialog");
+    EXPECT_EQ(folderOf(save), QFileInfo(documents).isDir() ? documents : QDir::homePath());
+    qunsetenv("XDG_DOCUMENTS_DIR");
     ASSERT_TRUE(w.saveAs(media->filePath("sessions/Part 2.listra")));
     EXPECT_EQ(folderOf(open("saveAsSessionAction", "saveSessionDialog")), media->filePath("sessions"));
     w.window.findChild<QFileDialog *>()->reject();
