@@ -44,7 +44,8 @@ void WaveformView::clearImage()
 void WaveformView::setImage(const QImage &image)
 {
     _image = image;
-    _opacity = 0.0;
+    // The fade starts at the first step that shows, so the paint that comes at once shows it.
+    _opacity = visibleFadeStep;
     _fade->stop();
     _fade->start();
     update();
