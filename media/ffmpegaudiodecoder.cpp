@@ -121,18 +121,17 @@ std::optional<std::vector<IndexEntry>> walkedSeekPoints(const AudioContainer &co
     av_packet_unref(packet);
     if (position < 0 || timestamp == AV_NOPTS_VALUE)
         return std::nullopt;
-    const auto frames = walkMp3Frames(container.path(), position, timestamp, stream->time_base.num,
-                                      stream->time_base.den, cancel);
+    std::vector<Mp3Frame> known;
+    for (const IndexEntry &entry : seekIndexOf(stream)) {
+        if (entry.timestamp >= timestamp)
+            known.push_back({entry.position, entry.timestamp});
+    }
+    // A point a second, as addSeekIndex keeps them.
+    const std::int64_t spacing = std::max<std::int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream->time_base));
+    const auto frames = walkMp3Frames(container.path(), {position, timestamp}, stream->time_base.num,
+                                      stream->time_base.den, spacing, known, cancel);
     if (!frames || frames->empty())
         return std::nullopt;
-    for (const IndexEntry &known : seekIndexOf(stream)) {
-        const auto found = std::lower_bound(frames->begin(), frames->end(), known.timestamp,
-                                            [](const Mp3Frame &frame, std::int64_t t) { return frame.timestamp < t; });
-        if (known.timestamp < timestamp)
-            continue;
-        if (found == frames->end() || found->timestamp != known.timestamp || found->position != known.position)
-            return std::nullopt;
-    }
     std::vector<IndexEntry> points;
     points.reserve(frames->size());
     for (const Mp3Frame &frame : *frames)

@@ -47,10 +47,12 @@ std::optional<Header> parseHeader(const unsigned char *p)
 
 } // namespace
 
-std::optional<std::vector<Mp3Frame>> walkMp3Frames(const QString &path, std::int64_t firstPosition,
-                                                   std::int64_t firstTimestamp, int timeBaseNumerator,
-                                                   int timeBaseDenominator, const std::atomic<bool> &cancel)
+std::optional<std::vector<Mp3Frame>> walkMp3Frames(const QString &path, Mp3Frame first, int timeBaseNumerator,
+                                                   int timeBaseDenominator, std::int64_t spacing,
+                                                   const std::vector<Mp3Frame> &known, const std::atomic<bool> &cancel)
 {
+    const std::int64_t firstPosition = first.position;
+    const std::int64_t firstTimestamp = first.timestamp;
     QFile file(path);
     if (firstPosition < 0 || timeBaseNumerator <= 0 || timeBaseDenominator <= 0 || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -72,8 +74,8 @@ std::optional<std::vector<Mp3Frame>> walkMp3Frames(const QString &path, std::int
         return block.data() + (position - blockStart);
     };
 
-    const unsigned char *first = headerAt(firstPosition);
-    const std::optional<Header> format = first ? parseHeader(first) : std::nullopt;
+    const unsigned char *firstHeader = headerAt(firstPosition);
+    const std::optional<Header> format = firstHeader ? parseHeader(firstHeader) : std::nullopt;
     if (!format)
         return std::nullopt;
     // Each frame's samples in the time base; only a whole number of ticks counts exactly.
@@ -84,11 +86,11 @@ std::optional<std::vector<Mp3Frame>> walkMp3Frames(const QString &path, std::int
     const std::int64_t frameTicks = ticksTimesNumerator / perSecond;
 
     std::vector<Mp3Frame> frames;
-    frames.reserve(std::size_t(std::max<qint64>(0, size - firstPosition) / std::max(1, format->bytes) + 16));
+    auto nextKnown = known.begin();
     qint64 position = firstPosition;
     std::int64_t timestamp = firstTimestamp;
-    for (;;) {
-        if ((frames.size() & 4095) == 0 && cancel.load(std::memory_order_relaxed))
+    for (std::uint64_t walked = 0;; ++walked) {
+        if ((walked & 4095) == 0 && cancel.load(std::memory_order_relaxed))
             return std::nullopt;
         if (position + 4 > size)
             break;
@@ -107,10 +109,18 @@ std::optional<std::vector<Mp3Frame>> walkMp3Frames(const QString &path, std::int
             return std::nullopt;
         if (position + header->bytes > size)
             break; // a last frame cut short: the demuxer decides what it is
-        frames.push_back({position, timestamp});
+        for (; nextKnown != known.end() && nextKnown->timestamp <= timestamp; ++nextKnown) {
+            if (nextKnown->timestamp < timestamp || nextKnown->position != position)
+                return std::nullopt;
+        }
+        if (frames.empty() || timestamp - frames.back().timestamp >= spacing)
+            frames.push_back({position, timestamp});
         position += header->bytes;
         timestamp += frameTicks;
     }
+    // A known frame beyond the walk's end: the demuxer found more than the walk.
+    if (nextKnown != known.end())
+        return std::nullopt;
     return frames;
 }
 

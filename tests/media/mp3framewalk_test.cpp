@@ -83,14 +83,25 @@ TEST(Mp3FrameWalk, FindsThePacketsTheDemuxerFinds)
                                     + c.options + QStringList{file}));
         const Probed probed = probe(file);
         ASSERT_GT(probed.packets.size(), 100u);
-        const auto walked = walkMp3Frames(file, probed.packets.front().position, probed.packets.front().timestamp,
-                                          probed.timeBaseNumerator, probed.timeBaseDenominator, cancel);
+        const auto walked = walkMp3Frames(file, probed.packets.front(), probed.timeBaseNumerator,
+                                          probed.timeBaseDenominator, 0, {}, cancel);
         ASSERT_TRUE(walked.has_value());
         ASSERT_EQ(walked->size(), probed.packets.size());
         for (std::size_t i = 0; i < walked->size(); ++i) {
             ASSERT_EQ((*walked)[i].position, probed.packets[i].position) << i;
             ASSERT_EQ((*walked)[i].timestamp, probed.packets[i].timestamp) << i;
         }
+        // Kept a second apart, checked against every packet all the same.
+        const std::int64_t second = probed.timeBaseDenominator / probed.timeBaseNumerator;
+        const auto sparse = walkMp3Frames(file, probed.packets.front(), probed.timeBaseNumerator,
+                                          probed.timeBaseDenominator, second, probed.packets, cancel);
+        ASSERT_TRUE(sparse.has_value());
+        EXPECT_NEAR(double(sparse->size()), 20.0, 1.0);
+        std::vector<Mp3Frame> wrong = probed.packets;
+        wrong[70].position += 1;
+        EXPECT_FALSE(walkMp3Frames(file, probed.packets.front(), probed.timeBaseNumerator, probed.timeBaseDenominator,
+                                   second, wrong, cancel)
+                         .has_value());
     }
 
     // Bytes that are no frame between two frames: the demuxer resyncs, the walk gives up.
@@ -105,7 +116,7 @@ TEST(Mp3FrameWalk, FindsThePacketsTheDemuxerFinds)
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(bytes);
     out.close();
-    EXPECT_FALSE(walkMp3Frames(junk, probed.packets.front().position, probed.packets.front().timestamp,
-                               probed.timeBaseNumerator, probed.timeBaseDenominator, cancel)
+    EXPECT_FALSE(walkMp3Frames(junk, probed.packets.front(), probed.timeBaseNumerator, probed.timeBaseDenominator, 0,
+                               {}, cancel)
                      .has_value());
 }
