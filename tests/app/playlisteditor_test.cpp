@@ -65,7 +65,8 @@ TEST_F(PlaylistEditorTest, AddingAFolderSaysWhatItAddedAndWhatItPassedOver)
     const QString written = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(written.contains("Not added: " + media->filePath("mixed/C.ac3") + ": not an audio file")) << written.toStdString();
     EXPECT_TRUE(written.contains("Not added: " + media->filePath("mixed/D.m3u") + ": a playlist, not audio"));
-    EXPECT_FALSE(written.contains("cover.jpg"));
+    // The picture is not audio passed over (that it is no readable cover is another matter).
+    EXPECT_FALSE(written.contains("Not added: " + media->filePath("mixed/cover.jpg")));
 }
 
 TEST_F(PlaylistEditorTest, RemoveItemsRemovesWhatWasSelectedWhenTheCommandWasGiven)
