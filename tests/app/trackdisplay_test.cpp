@@ -16,7 +16,9 @@
 
 #include <QLabel>
 #include <QStatusBar>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,14 @@ TEST_F(TrackDisplayTest, TheHeadingShowsTheTagsAndTheCoverAndTheSliderTheChapter
     EXPECT_FALSE(view.coverView()->pixmap().isNull());
     ASSERT_EQ(view.timeSlider()->chapters().size(), 3);
     EXPECT_TRUE(chapterIs(w, "Chapitre un (1 of 3)"));
+    // Each chapter but the first begins at a tick, which names it.
+    TimeSlider *slider = view.timeSlider();
+    const QPoint tick(int(std::lround(slider->xForTime(8.0))), slider->height() / 2);
+    EXPECT_EQ(slider->chapterTickAt(tick), 2);
+    EXPECT_EQ(slider->chapterTickAt(QPoint(int(std::lround(slider->xForTime(6.0))), slider->height() / 2)), -1);
+    QHelpEvent help(QEvent::ToolTip, tick, slider->mapToGlobal(tick));
+    QApplication::sendEvent(slider, &help);
+    EXPECT_EQ(QToolTip::text(), "0:08 Chapitre trois");
 
     // The Title cell keeps the file's title; its tool tip tells the tags.
     QAbstractItemModel *model = view.tableView()->model();
