@@ -509,6 +509,9 @@ void ListeningCoordinator::stopDrill()
 
 void ListeningCoordinator::drillEnded()
 {
+    // Ended in one of its pauses, the drill leaves the listener in a break of their own.
+    if (!_player.isPlaying())
+        restTimer().arm();
     _transport.updateState();
     showRepetitionStatus(QString());
     showStatus(tr("Drill off"));

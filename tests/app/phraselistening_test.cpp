@@ -250,6 +250,7 @@ TEST_F(PhraseListeningTest, DAgainSpacePauseAJumpOutsideThePhraseOrAnotherEntryE
         bool stillOn;
     } cases[] = {
         {"drillAction", false, false},
+        {"drillAction", true, false},
         {"playPauseAction", false, false},
         {"playPauseAction", true, false},
         {"pauseAction", true, false},
@@ -273,7 +274,8 @@ TEST_F(PhraseListeningTest, DAgainSpacePauseAJumpOutsideThePhraseOrAnotherEntryE
         if (!c.stillOn) {
             EXPECT_EQ(status(), QStringLiteral("Drill off"));
         }
-        // Space in a drill pause does not step back: nothing sounded.
+        // Space in a drill pause does not step back: nothing sounded. Ended there, the drill
+        // leaves a break of the user's own.
         if (c.inPause) {
             EXPECT_EQ(w->player().time(), before);
             EXPECT_TRUE(listening().restTimer().timeArmed()) << "the user's pause is a break";
