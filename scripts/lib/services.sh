@@ -18,6 +18,19 @@ listra_stop_services() {
   listra_services_dir=""
 }
 
+# Waits up to 5 s for a service's socket; without it, says so with the service's log.
+#   listra_wait_for_socket SOCKET NAME LOG
+listra_wait_for_socket() {
+  local i
+  for i in $(seq 100); do
+    [[ -S "$1" ]] && return 0
+    sleep 0.05
+  done
+  echo "scripts: $2 did not start; see $3" >&2
+  cat "$3" >&2
+  return 1
+}
+
 listra_start_dbus() {
   local dir="$listra_services_dir/dbus"
   mkdir -p "$dir/services"
@@ -64,16 +77,7 @@ PA
     pulseaudio -n -F "$d/null.pa" --daemonize=no --exit-idle-time=-1 --disallow-exit \
     --use-pid-file=no --log-target=stderr >"$d/pa.log" 2>&1 &
   listra_service_pids+=($!)
-  local i
-  for i in $(seq 100); do
-    [[ -S "$d/native" ]] && break
-    sleep 0.05
-  done
-  if [[ ! -S "$d/native" ]]; then
-    echo "scripts: PulseAudio did not start; see $d/pa.log" >&2
-    cat "$d/pa.log" >&2
-    return 1
-  fi
+  listra_wait_for_socket "$d/native" PulseAudio "$d/pa.log" || return 1
   export PULSE_SERVER="unix:$d/native"
   export LISTRA_TEST_PULSE_SINK=test_null
   # An idle null sink stalls the first seconds of a new stream; keep it busy.
@@ -105,16 +109,7 @@ listra_start_weston() {
   XDG_RUNTIME_DIR="$dir" weston --backend=headless-backend.so --socket=wayland-listra --idle-time=0 \
     >"$listra_services_dir/weston.log" 2>&1 &
   listra_service_pids+=($!)
-  local i
-  for i in $(seq 100); do
-    [[ -S "$dir/wayland-listra" ]] && break
-    sleep 0.05
-  done
-  if [[ ! -S "$dir/wayland-listra" ]]; then
-    echo "scripts: weston did not start; see $listra_services_dir/weston.log" >&2
-    cat "$listra_services_dir/weston.log" >&2
-    return 1
-  fi
+  listra_wait_for_socket "$dir/wayland-listra" weston "$listra_services_dir/weston.log" || return 1
   export LISTRA_TEST_WAYLAND_DISPLAY="$dir/wayland-listra"
 }
 
