@@ -13,18 +13,18 @@ struct DurationMeasurer::Shared {
     std::atomic<bool> stopped{false};
 };
 
-DurationMeasurer::DurationMeasurer(QObject *parent) : QObject(parent), _shared(std::make_shared<Shared>())
+DurationMeasurer::DurationMeasurer(QObject *parent)
+    : QObject(parent),
+      _shared(std::make_shared<Shared>()),
+      // Probing is mostly parsing headers from the page cache; a few at a time keep up with a
+      // table being scrolled.
+      _pool(*this, std::clamp(QThread::idealThreadCount(), 1, 4))
 {
-    // Probing is mostly parsing headers from the page cache; a few at a time keep up with a
-    // table being scrolled.
-    _pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
 }
 
 DurationMeasurer::~DurationMeasurer()
 {
     _shared->stopped = true;
-    _pool.clear();
-    _pool.waitForDone();
 }
 
 void DurationMeasurer::measure(const PlaylistEntryPtr &entry)
@@ -39,17 +39,15 @@ void DurationMeasurer::measure(const PlaylistEntryPtr &entry)
     // The worker holds the entry only weakly: an entry dropped meanwhile (a session closed)
     // goes on the main thread, as it came.
     _pool.start([this, shared = _shared, weak = std::weak_ptr<PlaylistEntry>(entry), key = entry.get(),
-                 path = url.toLocalFile()] {
+                 path = url.toLocalFile()](const WorkerPool::Delivery &handBack) {
         if (shared->stopped)
             return;
         const Result<double> probed = media::probeDurationSeconds(path);
         std::optional<double> seconds;
         if (probed)
             seconds = *probed;
-        // The destructor waits for this task, so `this` outlives the call; a posted call that
-        // has not run when the measurer goes is dropped with it.
-        QMetaObject::invokeMethod(
-            this, [this, weak, key, seconds] { deliver(weak.lock(), key, seconds); }, Qt::QueuedConnection);
+        // Runs only while the measurer is there.
+        handBack([this, weak, key, seconds] { deliver(weak.lock(), key, seconds); });
     });
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/workerpool.h"
 #include "model/playlistentry.h"
 
 #include <QObject>
-#include <QThreadPool>
 
 #include <memory>
 #include <optional>
@@ -19,7 +19,8 @@ class DurationMeasurer final : public QObject {
     Q_OBJECT
 public:
     explicit DurationMeasurer(QObject *parent = nullptr);
-    // Stops and waits for the workers; nothing more is delivered.
+    // Stops; nothing more is delivered. A worker stuck in a read is not waited for (see
+    // WorkerPool).
     ~DurationMeasurer() override;
 
     // Queues the entry unless its duration is known, found unmeasurable or already queued.
@@ -35,7 +36,7 @@ private:
     void deliver(const PlaylistEntryPtr &entry, const PlaylistEntry *key, std::optional<double> seconds);
 
     std::shared_ptr<Shared> _shared;
-    QThreadPool _pool;
+    WorkerPool _pool;
     std::unordered_set<const PlaylistEntry *> _pending;
 };
 

@@ -75,11 +75,16 @@ QString reasonOf(const QString &message, const QString &path)
 
 } // namespace
 
-FileAdder::FileAdder(QList<QUrl> urls, QObject *parent)
-    : QObject(parent), _urls(std::move(urls)), _shared(std::make_shared<Shared>())
+FileAdder::FileAdder(QList<QUrl> urls, QObject *parent) : FileAdder(std::move(urls), &PlaylistEntry::probe, parent) {}
+
+FileAdder::FileAdder(QList<QUrl> urls, Probe probe, QObject *parent)
+    : QObject(parent),
+      _urls(std::move(urls)),
+      _probe(std::move(probe)),
+      _shared(std::make_shared<Shared>()),
+      // Probing is mostly parsing headers from the page cache; on a slow disk the waits overlap too.
+      _pool(*this, std::max(4, QThread::idealThreadCount()))
 {
-    // Probing is mostly parsing headers from the page cache; on a slow disk the waits overlap too.
-    _pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
     _deliveryPass.setSingleShot(true);
     _deliveryPass.setInterval(0);
     connect(&_deliveryPass, &QTimer::timeout, this, &FileAdder::deliverReady);
@@ -88,8 +93,6 @@ FileAdder::FileAdder(QList<QUrl> urls, QObject *parent)
 FileAdder::~FileAdder()
 {
     _shared->cancelled = true;
-    _pool.clear();
-    _pool.waitForDone();
 }
 
 bool FileAdder::isCancelled() const
@@ -103,17 +106,15 @@ void FileAdder::start()
         return;
     _started = true;
     emit progress(0, 0);
-    _pool.start([this, shared = _shared, urls = _urls] {
+    _pool.start([this, shared = _shared, urls = _urls](const WorkerPool::Delivery &deliver) {
         QList<QUrl> all;
         for (const QUrl &url : urls) {
             if (shared->cancelled)
                 return;
             all.append(candidatesOf(url, shared->cancelled));
         }
-        // The destructor waits for this task, so `this` outlives the call; a posted call that
-        // has not run when the adder goes is dropped with it.
-        QMetaObject::invokeMethod(this, [this, all = std::move(all)]() mutable { listed(std::move(all)); },
-                                  Qt::QueuedConnection);
+        // Runs only while the adder is there.
+        deliver([this, all = std::move(all)]() mutable { listed(std::move(all)); });
     });
 }
 
@@ -142,20 +143,18 @@ void FileAdder::listed(QList<QUrl> candidates)
     }
     const auto named = std::make_shared<const QSet<QUrl>>(_urls.cbegin(), _urls.cend());
     for (qsizetype i = 0; i < count; ++i) {
-        _pool.start([this, shared = _shared, named, i, url = _candidates[i]] {
+        _pool.start([this, shared = _shared, probe = _probe, named, i, url = _candidates[i]](
+                        const WorkerPool::Delivery &deliver) {
             if (shared->cancelled)
                 return;
-            Result<PlaylistEntryPtr> entry = PlaylistEntry::probe(url);
+            Result<PlaylistEntryPtr> entry = probe(url);
             QString refusal;
             const QString path = url.toLocalFile();
             if (!entry && !QFileInfo(path).isDir() && (named->contains(url) || isNamedLikeAudio(path)))
                 refusal = reasonOf(entry.errorMessage(), path);
-            QMetaObject::invokeMethod(
-                this,
-                [this, i, entry = entry ? std::move(entry).value() : nullptr, refusal = std::move(refusal)]() mutable {
-                    probed(i, std::move(entry), std::move(refusal));
-                },
-                Qt::QueuedConnection);
+            deliver([this, i, entry = entry ? std::move(entry).value() : nullptr, refusal = std::move(refusal)]() mutable {
+                probed(i, std::move(entry), std::move(refusal));
+            });
         });
     }
 }

@@ -2,12 +2,15 @@
 
 #include "model/playlistentry.h"
 
+#include "app/workerpool.h"
+#include "common/result.h"
+
 #include <QList>
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace listra {
@@ -22,8 +25,13 @@ namespace listra {
 class FileAdder final : public QObject {
     Q_OBJECT
 public:
+    // What makes an entry of a file (PlaylistEntry::probe, unless a test says otherwise).
+    using Probe = std::function<Result<PlaylistEntryPtr>(const QUrl &)>;
+
     explicit FileAdder(QList<QUrl> urls, QObject *parent = nullptr);
-    // Stops and waits for the workers; nothing more is delivered.
+    FileAdder(QList<QUrl> urls, Probe probe, QObject *parent = nullptr);
+    // Stops; nothing more is delivered. A worker stuck in a read is not waited for (see
+    // WorkerPool).
     ~FileAdder() override;
 
     void start();
@@ -50,8 +58,9 @@ private:
     void finish(bool cancelled);
 
     QList<QUrl> _urls;
+    Probe _probe;
     std::shared_ptr<Shared> _shared;
-    QThreadPool _pool;
+    WorkerPool _pool;
     // Results are handed over in passes of a few milliseconds, so that a long session (whose
     // every add looks through all entries) leaves the window room to paint between them.
     QTimer _deliveryPass;

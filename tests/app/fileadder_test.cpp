@@ -17,8 +17,11 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 namespace listra {
 namespace {
@@ -212,6 +215,38 @@ TEST_F(FileAdderTest, DeletingTheAdderFromItsOwnHandlerStopsItCleanly)
     ASSERT_TRUE(test::waitUntil([&] { return entries >= 3; }, 30000));
     EXPECT_FALSE(test::waitUntil([&] { return entries > 3; }, 300));
     EXPECT_EQ(playlist.items().size(), 2);
+}
+
+TEST_F(FileAdderTest, AReadThatNeverEndsDoesNotHoldUpTheAddersEnd)
+{
+    copyTone(QStringLiteral("kmsg.wav"));
+    // A probe stuck as a read of /proc/kmsg is, until the test lets it go.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    std::atomic<bool> entered{false};
+    std::atomic<bool> returned{false};
+    auto *adder = new FileAdder({url(QStringLiteral("kmsg.wav"))}, [&, released](const QUrl &) -> Result<PlaylistEntryPtr> {
+        entered = true;
+        released.wait();
+        returned = true;
+        return Error{QStringLiteral("gone")};
+    });
+    QObject::connect(adder, &FileAdder::entryReady, [](const QUrl &, const PlaylistEntryPtr &) { ADD_FAILURE(); });
+    adder->start();
+    ASSERT_TRUE(test::waitUntil([&] { return entered.load(); }));
+    // Should the adder wait for its worker after all, the test lets the worker go after a while
+    // instead of hanging, and fails.
+    std::promise<void> deleted;
+    std::thread watchdog([&letGo, done = deleted.get_future()] {
+        done.wait_for(std::chrono::seconds(10));
+        letGo.set_value();
+    });
+    delete adder;
+    EXPECT_FALSE(returned.load()) << "the adder waited for its stuck worker";
+    deleted.set_value();
+    watchdog.join();
+    ASSERT_TRUE(test::waitUntil([&] { return returned.load(); }));
+    QCoreApplication::processEvents(); // what the worker hands back goes nowhere
 }
 
 TEST_F(FileAdderTest, TheProgressSheetsCancelOrEscapeStopsTheAdderAndTheSheetGoes)
