@@ -382,25 +382,39 @@ bool SessionController::writeRecovery()
 
 bool SessionController::restoreRecovery()
 {
-    const std::optional<QString> path = firstRecoveryFilePath();
-    if (!path)
-        return false;
-    Result<PlaylistPtr> loaded = Playlist::load(*path);
-    if (!loaded) {
-        // Left where it is: it may still be of use to someone who reads it another way.
-        _prompter->showStatus(tr("The session kept when Listra last ended could not be opened (%1): %2")
-                                  .arg(*path, loaded.errorMessage()));
-        return false;
+    // The session kept last comes back; one that cannot be read goes aside, so that it does not
+    // hide the others at every start, and the user is told where it is.
+    QStringList said;
+    const QStringList kept = recoveryFilePaths();
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        Result<PlaylistPtr> loaded = Playlist::load(kept[i]);
+        if (!loaded) {
+            const QString aside = setRecoveryFileAside(kept[i]);
+            said.append(aside.isEmpty()
+                            ? tr("A session kept when Listra ended could not be opened (%1): %2")
+                                  .arg(kept[i], loaded.errorMessage())
+                            : tr("A session kept when Listra ended could not be opened and is set aside as %1: %2")
+                                  .arg(aside, loaded.errorMessage()));
+            continue;
+        }
+        _recoveryPath = kept[i];
+        _listening->selectEntry(-1);
+        setPlaylist(std::move(loaded).value());
+        setSessionURL(std::nullopt);
+        showSessionOf(*_playlist);
+        _playlist->markChanged();
+        saveState();
+        said.prepend(tr("Listra ended last time before this session was saved; here it is again, untitled."));
+        if (const qsizetype others = kept.size() - i - 1; others == 1)
+            said.insert(1, tr("One more kept session comes back at the next start."));
+        else if (others > 1)
+            said.insert(1, tr("%1 more kept sessions come back at the next starts, one each time.").arg(others));
+        _prompter->showStatus(said.join(u' '));
+        return true;
     }
-    _recoveryPath = *path;
-    _listening->selectEntry(-1);
-    setPlaylist(std::move(loaded).value());
-    setSessionURL(std::nullopt);
-    showSessionOf(*_playlist);
-    _playlist->markChanged();
-    saveState();
-    _prompter->showStatus(tr("Listra ended last time before this session was saved; here it is again, untitled."));
-    return true;
+    if (!said.isEmpty())
+        _prompter->showStatus(said.join(u' '));
+    return false;
 }
 
 void SessionController::discardRecovery()

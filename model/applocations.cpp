@@ -2,9 +2,13 @@
 
 #include "model/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace listra {
 
@@ -92,6 +96,35 @@ std::optional<QString> firstRecoveryFilePath()
             return path;
     }
     return std::nullopt;
+}
+
+QStringList recoveryFilePaths()
+{
+    const QString folder = dataFolder();
+    QList<QFileInfo> found;
+    for (int number = 1; number <= recoveryFileNames; ++number) {
+        const QFileInfo info(folder + u'/' + recoveryFileName(number));
+        if (info.exists())
+            found.append(info);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() > b.lastModified();
+    });
+    QStringList paths;
+    for (const QFileInfo &info : std::as_const(found))
+        paths.append(info.filePath());
+    return paths;
+}
+
+QString setRecoveryFileAside(const QString &path)
+{
+    for (int number = 1; number < recoveryFileNames; ++number) {
+        const QString aside = path + (number == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(number));
+        if (QFileInfo::exists(aside))
+            continue;
+        return QFile::rename(path, aside) ? aside : QString();
+    }
+    return {};
 }
 
 int removeStaleNewFilesOfOwnFiles()

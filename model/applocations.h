@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -26,6 +27,12 @@ namespace listra {
 [[nodiscard]] QString freeRecoveryFilePath();
 // The first of those that is there; none when there is none.
 [[nodiscard]] std::optional<QString> firstRecoveryFilePath();
+// All of those that are there, the one written last first.
+[[nodiscard]] QStringList recoveryFilePaths();
+// Moves a recovery file that cannot be read out of the way, under a name no later run takes
+// for one ("recovery.listra" becomes "recovery.listra.damaged", or ".damaged-2", …); the new
+// path, or empty when it could not be moved.
+[[nodiscard]] QString setRecoveryFileAside(const QString &path);
 
 // Removes what writes of the state file and the recovery files left beside them when their
 // process was killed in the middle (see AtomicFile::removeStaleNewFiles); the number removed.

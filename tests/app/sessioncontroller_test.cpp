@@ -12,8 +12,10 @@
 #include "tests/app/privatehome.h"
 #include "tests/support/testsupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -365,6 +367,44 @@ TEST_F(SessionControllerTest, ADamagedStateFileIsToldAtTheStartAndNothingIsOpene
     EXPECT_TRUE(s.prompter.lastStatus().contains(stateFilePath())) << s.prompter.lastStatus().toStdString();
     EXPECT_TRUE(s.prompter.lastStatus().contains(QStringLiteral("not opened again")))
         << s.prompter.lastStatus().toStdString();
+}
+
+TEST_F(SessionControllerTest, AKeptSessionThatCannotBeReadGoesAsideAndTheOthersComeBackNewestFirst)
+{
+    // Three runs ended by a signal: the first run's file cut short, then two good ones.
+    const auto keep = [](int lessonCount, const QDateTime &when) {
+        Playlist playlist;
+        for (const QUrl &url : lessons().first(lessonCount))
+            playlist.add(url);
+        const QString path = freeRecoveryFilePath();
+        EXPECT_TRUE(playlist.save(path));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString damaged = keep(3, now.addSecs(-30));
+    QFile(damaged).resize(QFileInfo(damaged).size() / 2);
+    const QString older = keep(1, now.addSecs(-20));
+    keep(2, now.addSecs(-10));
+    {
+        Session s;
+        EXPECT_EQ(s.playlist().items().size(), 2); // the newest
+        const QString said = s.prompter.lastStatus();
+        EXPECT_TRUE(said.contains(QStringLiteral("here it is again, untitled"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("One more kept session comes back at the next start."))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("set aside as %1.damaged").arg(damaged))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("cut short"))) << said.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(damaged));
+        EXPECT_TRUE(QFileInfo::exists(damaged + QStringLiteral(".damaged")));
+        s.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+        s.controller.fileCloseAction(); // this one is let go
+    }
+    Session s;
+    EXPECT_EQ(s.playlist().items().size(), 1);
+    EXPECT_EQ(recoveryFilePaths(), QStringList{older});
+    QFile::remove(damaged + QStringLiteral(".damaged"));
 }
 
 } // namespace
