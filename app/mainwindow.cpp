@@ -11,6 +11,7 @@
 #include "app/mprisbridge.h"
 #include "app/noteentrycontroller.h"
 #include "app/notesexporter.h"
+#include "app/pdfwindows.h"
 #include "app/playlisteditor.h"
 #include "app/playlistentrycommands.h"
 #include "app/playlisttablecontroller.h"
@@ -80,7 +81,9 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
       _fileManager(new FileManagerReveal(this)),
       _entryCommands(new PlaylistEntryCommands(*_editor, *_table, *_fileManager, *_view, this)),
       _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_view, this)),
-      _sideDocuments(new SideDocumentController(*_session, this)), _notesExporter(new NotesExporter(this)),
+      _pdfWindows(new PdfWindows(this)),
+      _sideDocuments(new SideDocumentController(*_session, *_fileManager, *_pdfWindows, this)),
+      _notesExporter(new NotesExporter(this)),
       _sleep(new SleepMonitor(this)),
       _pointerHider(new PointerHider(*this, this))
 {
@@ -90,6 +93,7 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     setCentralWidget(_view);
     assembleParts(desktop);
     buildMenus();
+    followListeningKeysOfPdfWindows();
     buildCommandBar();
     buildTranscriptPane();
     connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
@@ -363,6 +367,7 @@ void MainWindow::buildMenus()
     _viewMenu = menuBar()->addMenu(tr("&View"));
 
     QMenu *playback = menuBar()->addMenu(tr("&Playback"));
+    _playbackMenu = playback;
     addCommand(playback, QStringLiteral("playPauseAction"), tr("Play or Pause"), {QKeySequence(Qt::Key_Space)},
                [transport] { transport->playOrPause(); });
     struct Command {
@@ -434,6 +439,32 @@ void MainWindow::buildMenus()
                [this] { showLog(); });
     QAction *about = addCommand(help, QStringLiteral("aboutAction"), tr("&About Listra"), {}, [this] { showAbout(); });
     about->setMenuRole(QAction::AboutRole);
+}
+
+void MainWindow::followListeningKeysOfPdfWindows()
+{
+    // The Playback menu's keys but Up and Down, which scroll a document.
+    QList<QKeySequence> keys;
+    for (QAction *action : _playbackMenu->actions()) {
+        for (const QKeySequence &key : action->shortcuts()) {
+            if (key != QKeySequence(Qt::Key_Up) && key != QKeySequence(Qt::Key_Down) && !keys.contains(key))
+                keys.append(key);
+        }
+    }
+    _pdfWindows->setListeningKeys(keys);
+    connect(_pdfWindows, &PdfWindows::listeningKeyPressed, this, [this](const QKeySequence &key) {
+        for (QAction *action : _playbackMenu->actions()) {
+            if (!action->shortcuts().contains(key) || !action->isEnabled())
+                continue;
+            // A note is typed here: the window comes forward for it.
+            if (action->objectName() == QLatin1String("noteAction")) {
+                raise();
+                activateWindow();
+            }
+            action->trigger();
+            return;
+        }
+    });
 }
 
 void MainWindow::buildCommandBar()

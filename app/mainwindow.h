@@ -25,6 +25,7 @@ class MprisBridge;
 class MprisService;
 class NoteEntryController;
 class NotesExporter;
+class PdfWindows;
 class PlaylistEditor;
 class PlaylistEntryCommands;
 class PlaylistTableController;
@@ -70,6 +71,7 @@ public:
     [[nodiscard]] PlaylistEntryCommands &entryCommands() { return *_entryCommands; }
     [[nodiscard]] NoteEntryController &noteEntry() { return *_noteEntry; }
     [[nodiscard]] SideDocumentController &sideDocuments() { return *_sideDocuments; }
+    [[nodiscard]] PdfWindows &pdfWindows() { return *_pdfWindows; }
     [[nodiscard]] CommandBar &commandBar() { return *_commandBar; }
     [[nodiscard]] PointerHider &pointerHider() { return *_pointerHider; }
 
@@ -109,6 +111,8 @@ private:
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QList<QKeySequence> &keys,
                         std::function<void()> run);
     void buildMenus();
+    // The PDF windows pass the Playback menu's keys on; they run the menu's commands here.
+    void followListeningKeysOfPdfWindows();
     void buildCommandBar();
     // The transcript pane at the window's side, shown or hidden from the View menu.
     void buildTranscriptPane();
@@ -139,6 +143,7 @@ private:
     FileManagerReveal *_fileManager;
     PlaylistEntryCommands *_entryCommands;
     NoteEntryController *_noteEntry;
+    PdfWindows *_pdfWindows;
     SideDocumentController *_sideDocuments;
     NotesExporter *_notesExporter;
     QMetaObject::Connection _transcriptShownKeeper;
@@ -159,6 +164,7 @@ private:
     QMenu *_recentMenu = nullptr;
     QMenu *_windowMenu = nullptr;
     QMenu *_viewMenu = nullptr;
+    QMenu *_playbackMenu = nullptr;
     bool _closeApproved = false;
     bool _closing = false;
     std::function<void()> _quit;

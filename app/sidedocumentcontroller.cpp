@@ -1,19 +1,43 @@
 #include "app/sidedocumentcontroller.h"
 
-#include "app/pdfwindowloader.h"
+#include "app/pdfwindows.h"
 #include "app/prompter.h"
 #include "app/sessioncontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopopener.h"
+#include "platform/filemanagerreveal.h"
 
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
 
 namespace listra {
 
-SideDocumentController::SideDocumentController(SessionController &session, QObject *parent)
-    : QObject(parent), _session(session)
+namespace {
+
+// What the desktop's opener would run rather than show: launchers, scripts and programs, for
+// this system or another (Wine runs Windows programs, Java its archives).
+bool runsWhenOpened(const QFileInfo &file)
+{
+    if (file.isExecutable() || file.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file);
+    for (const char *program :
+         {"application/x-desktop", "application/x-executable", "application/x-sharedlib", "application/x-shellscript",
+          "application/x-ms-dos-executable", "application/x-msdownload", "application/x-msi",
+          "application/x-java-archive", "application/vnd.appimage", "application/x-flatpak"}) {
+        if (type.inherits(QString::fromLatin1(program)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SideDocumentController::SideDocumentController(SessionController &session, FileManagerReveal &fileManager,
+                                               PdfWindows &pdfWindows, QObject *parent)
+    : QObject(parent), _session(session), _fileManager(fileManager), _pdfWindows(pdfWindows)
 {
 }
 
@@ -88,14 +112,30 @@ void SideDocumentController::openSideDocument(const SideDocument &document)
                             .arg(document.url.toDisplayString()));
         return;
     }
-    if (document.tag == QLatin1String("pdf")) {
-        if (const Result<QWidget *> window = openPdfWindow(document.url, _prompter->dialogParent()); !window)
-            _prompter->tell(window.errorMessage());
+    const QString path = document.url.toLocalFile();
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        _prompter->tell(tr("The document “%1” is not there any more.").arg(path));
         return;
     }
-    const QString path = document.url.toLocalFile();
-    if (!QFileInfo::exists(path)) {
-        _prompter->tell(tr("The document “%1” is not there any more.").arg(path));
+    // A pipe or a device would block whatever reads it, or never end.
+    if (file.isDir()) {
+        _prompter->tell(tr("“%1” is a folder, not a document.").arg(path));
+        return;
+    }
+    if (!file.isFile()) {
+        _prompter->tell(tr("“%1” is not a file (a device or a pipe); only files are opened.").arg(path));
+        return;
+    }
+    if (document.tag == QLatin1String("pdf")) {
+        if (const Status opened = _pdfWindows.open(path); !opened)
+            _prompter->tell(opened.errorMessage());
+        return;
+    }
+    if (runsWhenOpened(file)) {
+        _fileManager.reveal(path);
+        _prompter->showStatus(tr("“%1” is a program or a launcher: it is shown in the file manager instead of being run.")
+                                  .arg(file.fileName()));
         return;
     }
     if (const Status opened = openWithDesktop(document.url); !opened)

@@ -9,17 +9,21 @@
 
 namespace listra {
 
+class FileManagerReveal;
+class PdfWindows;
 class Prompter;
 class SessionController;
 
 // The documents attached to the current entry: attaching them through a file dialog, detaching
 // one after asking, and opening one: a PDF in a window of Listra's own, any other file in the
-// application the desktop chose for it.
+// application the desktop chose for it. Only a regular file is opened; a launcher or a program
+// (a session file may come from anyone) is shown in the file manager instead of being run.
 class SideDocumentController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SideDocumentController)
 public:
-    explicit SideDocumentController(SessionController &session, QObject *parent = nullptr);
+    SideDocumentController(SessionController &session, FileManagerReveal &fileManager, PdfWindows &pdfWindows,
+                           QObject *parent = nullptr);
     ~SideDocumentController() override;
 
     // Not owned; set once while the window is put together.
@@ -46,6 +50,8 @@ private:
     void attach(const PlaylistEntryPtr &entry, const QList<QUrl> &urls);
 
     SessionController &_session;
+    FileManagerReveal &_fileManager;
+    PdfWindows &_pdfWindows;
     Prompter *_prompter = nullptr;
 };
 

@@ -2,6 +2,9 @@
 // opening (a PDF in Listra's own window, anything else through the desktop, observed with a URL
 // handler of the test's), detaching, and what reaches the session file.
 
+#include "app/listeningcoordinator.h"
+#include "app/mainviewcontroller.h"
+#include "app/pdfwindows.h"
 #include "app/playlisteditor.h"
 #include "app/sidedocumentcontroller.h"
 #include "model/playlist.h"
@@ -13,9 +16,9 @@
 #include <QDesktopServices>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QMenu>
 #include <QPdfWriter>
+#include <QSignalSpy>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -24,6 +27,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace listra;
 using listra::test::Window;
@@ -86,18 +91,13 @@ protected:
                                               QUrl::fromLocalFile(media->filePath("Lesson 2.mp3"))});
         ASSERT_TRUE(test::waitUntil([&] { return w->playlist().items().size() == 2 && w->playlist().currentEntry(); }));
     }
-    void TearDown() override
-    {
-        for (QMainWindow *pdf : pdfWindows())
-            delete pdf;
-        w.reset();
-    }
+    void TearDown() override { w.reset(); }
 
     static QUrl file(const char *name) { return QUrl::fromLocalFile(media->filePath(QString::fromLatin1(name))); }
     SideDocumentController &documents() { return w->window.sideDocuments(); }
     const QList<QPushButton *> &buttons() { return w->view().sideDocumentButtons(); }
-    // The PDF windows come from a module of their own: they are known by name.
-    QList<QMainWindow *> pdfWindows() { return w->window.findChildren<QMainWindow *>(QStringLiteral("pdfWindow")); }
+    // The PDF windows are programs of their own.
+    qsizetype pdfWindows() { return w->window.pdfWindows().count(); }
     // Clicks go through the event loop before they reach the commands.
     static void settle() { QTest::qWait(20); }
 
@@ -133,15 +133,15 @@ TEST_F(SideDocumentsTest, EachDocumentOpensWhereItsTagSays)
         // Untitled, but still something to click.
         EXPECT_GT(button->sizeHint().width(), 8);
         desktop.opened.clear();
-        const qsizetype windowsBefore = pdfWindows().size();
+        const qsizetype windowsBefore = pdfWindows();
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
         if (cases[i].inPdfWindow) {
             EXPECT_TRUE(desktop.opened.isEmpty());
-            EXPECT_EQ(pdfWindows().size(), windowsBefore + 1);
+            EXPECT_EQ(pdfWindows(), windowsBefore + 1);
         } else {
             EXPECT_EQ(desktop.opened, QList<QUrl>{file(cases[i].name)});
-            EXPECT_EQ(pdfWindows().size(), windowsBefore);
+            EXPECT_EQ(pdfWindows(), windowsBefore);
         }
     }
 
@@ -232,41 +232,124 @@ TEST_F(SideDocumentsTest, DocumentsGoToTheEntryThatWasCurrentWhenAddWasPressed)
     EXPECT_TRUE(buttons().isEmpty());
 }
 
-TEST_F(SideDocumentsTest, ThePdfWindowFillsTheScreenAndEachPageTheWidth)
+TEST_F(SideDocumentsTest, APdfOpensInAWindowOfItsOwnThatPassesTheListeningKeysBack)
 {
+    PdfWindows &windows = w->window.pdfWindows();
+    QSignalSpy opened(&windows, &PdfWindows::opened);
+    QSignalSpy failed(&windows, &PdfWindows::failed);
     documents().openSideDocument({file("sheet.pdf"), QStringLiteral("pdf")});
     documents().openSideDocument({file("broken.pdf"), QStringLiteral("pdf")});
-    const QList<QMainWindow *> windows = pdfWindows();
-    ASSERT_EQ(windows.size(), 2);
-    QMainWindow *sheet = windows[0]->windowTitle() == QLatin1String("sheet.pdf") ? windows[0] : windows[1];
-    QMainWindow *broken = sheet == windows[0] ? windows[1] : windows[0];
+    EXPECT_EQ(windows.count(), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return opened.size() == 1 && failed.size() == 1; }, 20000));
+    EXPECT_EQ(opened[0][1].toInt(), 1);
+    EXPECT_EQ(failed[0][1].toString(), "it is not a PDF, or it is damaged.");
 
-    EXPECT_EQ(sheet->size(), sheet->screen()->availableGeometry().size());
-    EXPECT_TRUE(sheet->statusBar()->currentMessage().isEmpty());
-    auto *view = sheet->findChild<QPdfView *>();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(view->document()->pageCount(), 1);
-    // The red page runs from one document margin to the other on the middle row of the view.
-    QWidget *viewport = view->viewport();
-    const int expected = viewport->width() - view->documentMargins().left() - view->documentMargins().right();
-    int red = 0;
-    ASSERT_TRUE(test::waitUntil([&] {
-        const QImage shot = viewport->grab().toImage();
-        const int y = shot.height() / 2;
-        red = 0;
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c = shot.pixelColor(x, y);
-            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-        }
-        return red > 0;
-    }));
-    EXPECT_NEAR(red, expected, 3) << "viewport " << viewport->width();
+    // The keys of the Playback menu but Up and Down (which scroll the document) are passed back.
+    const QList<QKeySequence> &keys = windows.listeningKeys();
+    for (const auto key : {Qt::Key_Space, Qt::Key_Left, Qt::Key_Right, Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_L,
+                           Qt::Key_N, Qt::Key_BracketLeft, Qt::Key_BracketRight})
+        EXPECT_TRUE(keys.contains(QKeySequence(key))) << QKeySequence(key).toString().toStdString();
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::SHIFT | Qt::Key_Left)));
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Left)));
+    EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Right)));
+    EXPECT_FALSE(keys.contains(QKeySequence(Qt::Key_Up)));
+    EXPECT_FALSE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_W))); // closes the PDF window only
 
-    // A file that is not a PDF opens an empty window that says why.
-    EXPECT_EQ(broken->findChild<QPdfView *>()->document()->pageCount(), 0);
-    const QString problem = broken->statusBar()->currentMessage();
-    EXPECT_TRUE(problem.contains(QLatin1String("broken.pdf")) && problem.contains(QLatin1String("not a PDF")))
-        << problem.toStdString();
+    // Space from a PDF window plays the lesson, and pauses it again, through the transport.
+    emit windows.listeningKeyPressed(QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(w->window.listening().transport().playerState(), Transport::PlayerState::playing);
+    emit windows.listeningKeyPressed(QKeySequence(Qt::Key_Space));
+    EXPECT_EQ(w->window.listening().transport().playerState(), Transport::PlayerState::paused);
+    const double before = w->player().time();
+    emit windows.listeningKeyPressed(QKeySequence(Qt::Key_Z));
+    ASSERT_EQ(w->playlist().currentEntry()->zeros().size(), 1);
+    EXPECT_DOUBLE_EQ(w->playlist().currentEntry()->zeros()[0], before);
+
+    // The windows end with Listra's window, whatever they are doing.
+    windows.closeAll();
+    EXPECT_EQ(windows.count(), 0);
+}
+
+TEST_F(SideDocumentsTest, OnlyARegularFileIsOpenedAndAProgramIsShownNotRun)
+{
+    DesktopStandIn desktop;
+    ASSERT_TRUE(QDir(media->path()).mkpath("folder.pdf"));
+    const QString pipe = media->filePath("pipe.pdf");
+    QFile::remove(pipe);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const struct {
+        QUrl url;
+        const char *tag;
+        const char *told;
+    } refused[] = {
+        {file("folder.pdf"), "pdf", "is a folder, not a document."},
+        {file("pipe.pdf"), "pdf", "is not a file (a device or a pipe)"},
+        {QUrl::fromLocalFile(QStringLiteral("/dev/zero")), "pdf", "is not a file (a device or a pipe)"},
+        {file("gone.pdf"), "pdf", "is not there any more"},
+    };
+    for (const auto &c : refused) {
+        documents().openSideDocument({c.url, QString::fromLatin1(c.tag)});
+        EXPECT_TRUE(w->prompter.lastStatus().contains(QLatin1String(c.told)) || w->prompter.told().join(u'\n').contains(QLatin1String(c.told)))
+            << c.url.toString().toStdString() << ": " << w->prompter.told().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(pdfWindows(), 0);
+
+    // A session file may come from anyone: what it attaches as a document is shown, never run.
+    QFile launcher(media->filePath("course.desktop"));
+    ASSERT_TRUE(launcher.open(QIODevice::WriteOnly));
+    launcher.write("[Desktop Entry]\nType=Application\nName=Course\nExec=sh -c 'touch ran'\n");
+    launcher.close();
+    QFile script(media->filePath("setup.txt"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\ntouch ran\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    for (const char *name : {"course.desktop", "setup.txt"}) {
+        desktop.opened.clear();
+        documents().openSideDocument({file(name), QFileInfo(QString::fromLatin1(name)).suffix()});
+        settle();
+        EXPECT_FALSE(desktop.opened.contains(file(name))) << name << " was handed to the desktop to open";
+        EXPECT_EQ(w->prompter.lastStatus(),
+                  QStringLiteral("“%1” is a program or a launcher: it is shown in the file manager instead of being run.")
+                      .arg(QString::fromLatin1(name)));
+    }
+}
+
+TEST_F(SideDocumentsTest, TenThousandDocumentsShowAFewButtonsAndTheRestInAMenu)
+{
+    const PlaylistEntryPtr entry = w->playlist().currentEntry();
+    QList<SideDocument> documents;
+    for (int i = 0; i < 10000; ++i)
+        documents.append({QUrl::fromLocalFile(media->filePath(QStringLiteral("doc-%1.txt").arg(i, 5, 10, QLatin1Char('0')))),
+                          QStringLiteral("txt")});
+    entry->setSideDocuments(documents);
+    w->window.listening().selectRow(1);
+    w->window.listening().selectRow(0);
+    EXPECT_EQ(buttons().size(), MainViewController::sideDocumentButtonCount);
+    QToolButton *more = w->view().moreSideDocumentsButton();
+    ASSERT_TRUE(more->isVisible());
+    EXPECT_EQ(more->text(), QStringLiteral("+%1 more").arg(QLocale().toString(10000 - MainViewController::sideDocumentButtonCount)));
+    // The window stays as wide as it was.
+    EXPECT_LT(w->window.minimumSizeHint().width(), 1400);
+
+    // The menu holds the others; one of them opens like a button.
+    DesktopStandIn desktop;
+    QMenu *menu = more->menu();
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 10000 - MainViewController::sideDocumentButtonCount);
+    QFile last(documents.constLast().url.toLocalFile());
+    ASSERT_TRUE(last.open(QIODevice::WriteOnly));
+    last.close();
+    menu->actions().constLast()->trigger();
+    settle();
+    EXPECT_EQ(desktop.opened, QList<QUrl>{documents.constLast().url});
+
+    // Saving keeps every one.
+    const QString session = media->filePath("Many.listra");
+    ASSERT_TRUE(w->playlist().save(session));
+    Result<PlaylistPtr> stored = Playlist::load(session);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)->items()[0]->sideDocuments().size(), 10000);
 }
 
 } // namespace
