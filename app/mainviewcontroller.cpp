@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
@@ -166,6 +168,20 @@ void MainViewController::buildLayout()
         QMetaObject::invokeMethod(this, &MainViewController::sideStackAddButtonPressed, Qt::QueuedConnection);
     });
     sideRow->addWidget(_sideStackAddButton);
+    // Beyond a few buttons the documents go into a menu: one widget each would take the window
+    // seconds to lay out for an entry with thousands, and no screen shows them.
+    _moreSideDocuments = new QToolButton(_sideStack);
+    _moreSideDocuments->setObjectName(QStringLiteral("moreSideDocumentsButton"));
+    _moreSideDocuments->setAutoRaise(true);
+    _moreSideDocuments->setFocusPolicy(Qt::NoFocus);
+    _moreSideDocuments->setPopupMode(QToolButton::InstantPopup);
+    _moreSideDocuments->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *moreMenu = new QMenu(_moreSideDocuments);
+    moreMenu->setObjectName(QStringLiteral("moreSideDocumentsMenu"));
+    _moreSideDocuments->setMenu(moreMenu);
+    connect(moreMenu, &QMenu::aboutToShow, this, &MainViewController::fillMoreSideDocumentsMenu);
+    _moreSideDocuments->hide();
+    sideRow->addWidget(_moreSideDocuments);
     sideRow->addStretch(1);
     panel->addWidget(_sideStack);
     rebuildSideStack(nullptr);
@@ -268,15 +284,40 @@ void MainViewController::rebuildSideStack(const PlaylistEntryPtr &entry)
         button->hide();
         button->deleteLater();
     }
+    _moreDocuments.clear();
+    _moreSideDocuments->hide();
     // Documents attach to an entry; without one there is nothing to attach them to.
     _sideStackAddButton->setEnabled(entry != nullptr);
     if (!entry)
         return;
-    for (const SideDocument &document : entry->sideDocuments()) {
+    const QList<SideDocument> &documents = entry->sideDocuments();
+    for (const SideDocument &document : documents.first(std::min(documents.size(), sideDocumentButtonCount))) {
         QPushButton *button = makeSideDocumentButton(document);
-        // After the add button and the buttons before it, before the stretch.
+        // After the add button and the buttons before it, before the menu of the others.
         row->insertWidget(int(_sideDocumentButtons.size()) + 1, button);
         _sideDocumentButtons.append(button);
+    }
+    if (documents.size() > sideDocumentButtonCount) {
+        _moreDocuments = documents.mid(sideDocumentButtonCount);
+        _moreSideDocuments->setText(tr("+%1 more").arg(QLocale().toString(_moreDocuments.size())));
+        _moreSideDocuments->setToolTip(tr("The entry's other documents"));
+        _moreSideDocuments->show();
+    }
+}
+
+void MainViewController::fillMoreSideDocumentsMenu()
+{
+    // Made when it opens: the entry may have thousands, and most are never looked at.
+    QMenu *menu = _moreSideDocuments->menu();
+    menu->clear();
+    for (const SideDocument &document : std::as_const(_moreDocuments)) {
+        const QString name = document.url.fileName();
+        QAction *open = menu->addAction(name.isEmpty() ? document.url.toDisplayString() : name);
+        connect(open, &QAction::triggered, this, [this, document] {
+            const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+            QMetaObject::invokeMethod(
+                this, [this, document, modifiers] { emit sideDocumentClicked(document, modifiers); }, Qt::QueuedConnection);
+        });
     }
 }
 

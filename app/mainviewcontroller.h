@@ -69,6 +69,10 @@ public:
     void rebuildSideStack(const PlaylistEntryPtr &entry);
     [[nodiscard]] QToolButton *sideStackAddButton() const { return _sideStackAddButton; }
     [[nodiscard]] const QList<QPushButton *> &sideDocumentButtons() const { return _sideDocumentButtons; }
+    // The documents beyond the first few buttons, in a menu ("+9,990 more"); hidden when there
+    // are none.
+    [[nodiscard]] QToolButton *moreSideDocumentsButton() const { return _moreSideDocuments; }
+    static constexpr qsizetype sideDocumentButtonCount = 8;
 
     void adaptToSize();
     void expandFilesView();
@@ -115,6 +119,7 @@ private:
     void showChapterAt(double seconds);
     void showCover(const QImage &cover);
     [[nodiscard]] QPushButton *makeSideDocumentButton(const SideDocument &document);
+    void fillMoreSideDocumentsMenu();
 
     PlaylistTableController *_table = nullptr;
     NoteEntryController *_noteEntry = nullptr;
@@ -143,6 +148,9 @@ private:
     QWidget *_sideStack = nullptr;
     QToolButton *_sideStackAddButton = nullptr;
     QList<QPushButton *> _sideDocumentButtons;
+    QToolButton *_moreSideDocuments = nullptr;
+    // The documents the menu holds: of the entry shown, beyond the buttons.
+    QList<SideDocument> _moreDocuments;
     QWidget *_displayPanel = nullptr;
     QWidget *_filesView = nullptr;
     QHBoxLayout *_filesHeader = nullptr;
