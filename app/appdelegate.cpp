@@ -4,7 +4,9 @@
 #include "app/playlisteditor.h"
 #include "app/sessioncontroller.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QUrl>
@@ -89,9 +91,27 @@ void AppDelegate::openFilesHandedOver(const QStringList &paths)
 {
     if (_first)
         _pendingFiles.append(paths);
-    else
-        openFiles(paths);
+    else {
+        _handedOver.append(paths);
+        QTimer::singleShot(0, this, &AppDelegate::openNextHandedOver);
+    }
     _window.bringToFront();
+}
+
+void AppDelegate::openNextHandedOver()
+{
+    if (_handedOver.isEmpty() || _opening)
+        return;
+    // A question or a file dialog is open (its event loop runs this): the files wait for it.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(200, this, &AppDelegate::openNextHandedOver);
+        return;
+    }
+    _opening = true;
+    openFiles(_handedOver.takeFirst());
+    _opening = false;
+    if (!_handedOver.isEmpty())
+        QTimer::singleShot(0, this, &AppDelegate::openNextHandedOver);
 }
 
 } // namespace listra

@@ -30,14 +30,21 @@ public:
     bool openFile(const QString &path);
     // Files to open once the last session has been restored.
     void openFilesAfterStart(QStringList paths) { _pendingFiles = std::move(paths); }
-    // Files a later start of the program handed over: opened now (after the start-up restore
-    // if that has not run yet), and the window comes up.
+    // Files a later start of the program or the desktop's media controls handed over, over
+    // the bus: opened from the event loop, once the call has its answer (opening may ask a
+    // question, which the caller must not wait for), after the start-up restore if that has not
+    // run yet, and one hand-over after the other: while a question or a dialog is open the
+    // next ones wait for it. The window comes up.
     void openFilesHandedOver(const QStringList &paths);
 
 private:
+    void openNextHandedOver();
+
     MainWindow &_window;
     bool _first = true;
     QStringList _pendingFiles;
+    QList<QStringList> _handedOver;
+    bool _opening = false;
 };
 
 } // namespace listra

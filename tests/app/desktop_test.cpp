@@ -135,6 +135,36 @@ TEST_F(DesktopTest, MediaControlsDriveTheListening)
     QDBusConnection::disconnectFromBus(QStringLiteral("listener"));
 }
 
+TEST_F(DesktopTest, SessionsHandedOverTheBusAreAnsweredAtOnceAndAskOnce)
+{
+    if (!qEnvironmentVariableIsSet("LISTRA_TEST_DBUS"))
+        GTEST_SKIP() << "no private session bus (scripts/test starts one)";
+    Window w(MainWindow::DesktopService::mediaControls);
+    addLessons(w); // an untitled session with changes: opening another asks first
+    w.window.startDesktopServices();
+    const QString name = w.window.mediaControls()->busName();
+    const QString course = media->filePath(QStringLiteral("Course.listra"));
+    {
+        Playlist other;
+        other.add(QUrl::fromLocalFile(media->filePath(QStringLiteral("lessons/Lesson 2.mp3"))));
+        ASSERT_TRUE(other.save(course));
+    }
+    // The question stays open a while, as a dialog would, with the event loop going on.
+    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+    w.prompter.setWhileAsking([] { QTest::qWait(1500); });
+    for (int call = 0; call < 20; ++call) {
+        const test::ProgramRun run = test::runProgramServing(
+            QStringLiteral("gdbus"),
+            {"call", "--session", "--timeout", "1", "--dest", name, "--object-path", MprisService::objectPath, "--method",
+             "org.mpris.MediaPlayer2.Player.OpenUri", QUrl::fromLocalFile(course).toString(QUrl::FullyEncoded)});
+        EXPECT_EQ(run.exitCode, 0) << "call " << call << ": " << run.err.toStdString();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return w.session().sessionURL() == QUrl::fromLocalFile(course); }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(w.prompter.questionsAsked(), 1);
+    EXPECT_EQ(w.playlist().items().size(), 1);
+}
+
 TEST_F(DesktopTest, TheMediaKeysActInTheWindowItself)
 {
     // No desktop daemon here takes the keys first: the window gets them.
