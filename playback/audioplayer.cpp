@@ -9,11 +9,15 @@
 #include "playback/timestretcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -268,9 +272,15 @@ void AudioPlayer::Engine::runDecoding(AudioPlayer *player)
 Result<std::unique_ptr<AudioPlayer>> AudioPlayer::create(const QString &localPath)
 {
     const QFileInfo info(localPath);
-    if (!info.exists())
+    struct stat status {};
+    if (::stat(QFile::encodeName(localPath).constData(), &status) != 0) {
+        // A folder on the way that may not be entered hides the file: that is what to say.
+        if (errno == EACCES)
+            return Error{QStringLiteral("The file “%1” couldn’t be opened because you don’t have permission to open its folder “%2”.")
+                             .arg(info.fileName(), info.absolutePath())};
         return Error{QStringLiteral("The file “%1” couldn’t be opened because there is no such file.")
                          .arg(info.fileName())};
+    }
     if (info.isDir())
         return Error{QStringLiteral("The file “%1” couldn’t be opened because it is a folder.").arg(info.fileName())};
     if (!info.isReadable())

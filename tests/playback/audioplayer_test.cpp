@@ -12,12 +12,41 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <unistd.h>
 #include <vector>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace listra;
 
 namespace {
+
+// Root's way past file permissions (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH) set aside on the
+// calling thread while it lives, so that a folder nobody may enter is one for root too.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        if (::syscall(SYS_capget, &_header, _saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {_saved[0], _saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        _lowered = ::syscall(SYS_capset, &_header, lowered) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (_lowered)
+            ::syscall(SYS_capset, &_header, _saved);
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride &) = delete;
+    WithoutPermissionOverride &operator=(const WithoutPermissionOverride &) = delete;
+
+private:
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2] = {};
+    bool _lowered = false;
+};
 
 struct FinishCounter final : AudioPlayerDelegate {
     int finished = 0;
@@ -83,14 +112,21 @@ TEST_F(AudioPlayerTest, FilesThatCannotBePlayedGiveReadableErrors)
     test::makeTone(locked + "/inside.wav", 0.5);
     QFile::setPermissions(locked, QFileDevice::Permissions{});
 
-    QStringList paths{dir.filePath("missing.mp3"), text.fileName(), dir.path()};
-    // Permissions do not hold back root, so the unreadable folder only counts for others.
-    if (::geteuid() != 0)
-        paths << locked + "/inside.wav";
-    for (const QString &path : paths) {
-        auto player = AudioPlayer::create(path);
-        ASSERT_FALSE(player.ok()) << path.toStdString();
-        EXPECT_FALSE(player.errorMessage().isEmpty()) << path.toStdString();
+    const struct {
+        QString path;
+        const char *reason;
+    } cases[] = {
+        {dir.filePath("missing.mp3"), "because there is no such file"},
+        {text.fileName(), "notes.mp3"},
+        {dir.path(), "because it is a folder"},
+        {locked + "/inside.wav", "because you don’t have permission to open its folder"},
+    };
+    // Permissions do not hold back root: this thread sets root's way past them aside meanwhile.
+    const WithoutPermissionOverride asOthers;
+    for (const auto &c : cases) {
+        auto player = AudioPlayer::create(c.path);
+        ASSERT_FALSE(player.ok()) << c.path.toStdString();
+        EXPECT_TRUE(player.errorMessage().contains(QString::fromUtf8(c.reason))) << player.errorMessage().toStdString();
     }
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
