@@ -309,9 +309,12 @@ TEST_F(SideDocumentsTest, OnlyARegularFileIsOpenedAndAProgramIsShownNotRun)
         documents().openSideDocument({file(name), QFileInfo(QString::fromLatin1(name)).suffix()});
         settle();
         EXPECT_FALSE(desktop.opened.contains(file(name))) << name << " was handed to the desktop to open";
-        EXPECT_EQ(w->prompter.lastStatus(),
-                  QStringLiteral("“%1” is a program or a launcher: it is shown in the file manager instead of being run.")
-                      .arg(QString::fromLatin1(name)));
+        // Where no file manager answers (as here), the window says where the file is instead.
+        const QString said = w->prompter.lastStatus();
+        EXPECT_TRUE(said == QStringLiteral("“%1” is a program or a launcher: it is shown in the file manager instead of being run.")
+                                .arg(QString::fromLatin1(name))
+                    || said.startsWith(QStringLiteral("No file manager answered: “%1”").arg(QString::fromLatin1(name))))
+            << said.toStdString();
     }
 }
 
