@@ -157,48 +157,76 @@ int runRender(const QStringList &arguments)
     if (Status written = out.write(wavHeader(0)); !written)
         return cannotWrite(written);
 
-    // Decoding runs on a thread of its own, a few chunks ahead of the stretcher and the writer.
+    // Decoding takes longer than stretching: two threads decode, each a block at a time and every
+    // other block, each with a reader of its own (seeks land exactly, so the blocks join into what
+    // one pass gives), a block or two ahead of the stretcher and the writer.
     struct Chunk {
         std::vector<float> samples;
         QString error;
-        bool last = false;
+        bool last = false;     // the end of what is rendered
+        bool endsBlock = false;
     };
+    constexpr int decoders = 2;
+    constexpr std::int64_t blockChunks = 16;
+    auto second = PcmReader::open(audio);
+    if (!second) {
+        printError(second.errorMessage());
+        return ExitFailure;
+    }
+    PcmReader *readers[decoders] = {reader->get(), second->get()};
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Chunk> queue;
+    std::deque<Chunk> queues[decoders];
     bool stop = false;
-    std::thread decoding([&] {
-        std::int64_t position = firstFrame;
-        for (;;) {
-            Chunk chunk;
-            const std::int64_t want = std::min<std::int64_t>(chunkFrames, endFrame - position);
-            if (want > 0) {
-                chunk.samples.resize(std::size_t(want) * channels);
-                auto result = (*reader)->read(chunk.samples.data(), want);
-                if (!result)
-                    chunk.error = result.errorMessage();
-                chunk.samples.resize(result ? std::size_t(*result) * channels : 0);
-                position += result ? *result : 0;
+    auto decode = [&](int which) {
+        PcmReader &pcm = *readers[which];
+        for (std::int64_t block = which;; block += decoders) {
+            const std::int64_t blockStart = firstFrame + block * blockChunks * chunkFrames;
+            const std::int64_t blockEnd = std::min(endFrame, blockStart + blockChunks * chunkFrames);
+            std::int64_t position = blockStart;
+            bool sought = position == firstFrame;
+            for (;;) {
+                Chunk chunk;
+                const std::int64_t want = std::min<std::int64_t>(chunkFrames, blockEnd - position);
+                if (!sought) {
+                    sought = true;
+                    if (const Status moved = pcm.seekToFrame(position); !moved)
+                        chunk.error = moved.errorMessage();
+                }
+                if (want > 0 && chunk.error.isEmpty()) {
+                    chunk.samples.resize(std::size_t(want) * channels);
+                    auto result = pcm.read(chunk.samples.data(), want);
+                    if (!result)
+                        chunk.error = result.errorMessage();
+                    chunk.samples.resize(result ? std::size_t(*result) * channels : 0);
+                    position += result ? *result : 0;
+                }
+                chunk.last = chunk.samples.empty();
+                chunk.endsBlock = chunk.last || position >= blockEnd;
+                const bool last = chunk.last;
+                const bool endsBlock = chunk.endsBlock;
+                std::unique_lock guard(mutex);
+                changed.wait(guard, [&] { return stop || std::int64_t(queues[which].size()) < 2 * blockChunks; });
+                if (stop)
+                    return;
+                queues[which].push_back(std::move(chunk));
+                changed.notify_all();
+                if (last)
+                    return;
+                if (endsBlock)
+                    break;
             }
-            chunk.last = chunk.samples.empty();
-            const bool last = chunk.last;
-            std::unique_lock guard(mutex);
-            changed.wait(guard, [&] { return stop || queue.size() < 8; });
-            if (stop)
-                return;
-            queue.push_back(std::move(chunk));
-            changed.notify_all();
-            if (last)
-                return;
         }
-    });
+    };
+    std::thread decoding[decoders] = {std::thread(decode, 0), std::thread(decode, 1)};
     auto finishDecoding = [&] {
         {
             std::lock_guard guard(mutex);
             stop = true;
         }
         changed.notify_all();
-        decoding.join();
+        for (std::thread &thread : decoding)
+            thread.join();
     };
 
     TimeStretcher stretcher(sampleRate, channels);
@@ -208,15 +236,18 @@ int runRender(const QStringList &arguments)
     QByteArray pcm;
     pcm.reserve(qsizetype(output.size()) * 2);
     quint64 dataBytes = 0;
+    int current = 0; // the decoder of the block being stretched
     for (bool flushed = false; !flushed;) {
         Chunk chunk;
         {
             std::unique_lock guard(mutex);
-            changed.wait(guard, [&] { return !queue.empty(); });
-            chunk = std::move(queue.front());
-            queue.pop_front();
+            changed.wait(guard, [&] { return !queues[current].empty(); });
+            chunk = std::move(queues[current].front());
+            queues[current].pop_front();
         }
         changed.notify_all();
+        if (chunk.endsBlock)
+            current = (current + 1) % decoders;
         if (!chunk.error.isEmpty()) {
             finishDecoding();
             printError(chunk.error); // it names the file
@@ -249,7 +280,11 @@ int runRender(const QStringList &arguments)
         return cannotWrite(written);
     if (Status committed = out.commit(); !committed)
         return cannotWrite(committed);
-    if (const std::optional<media::DecodeDamage> damage = (*reader)->damage())
+    // The earlier of what the two readers passed over.
+    std::optional<media::DecodeDamage> damage = (*reader)->damage();
+    if (const std::optional<media::DecodeDamage> other = (*second)->damage(); other && (!damage || other->firstSeconds < damage->firstSeconds))
+        damage = other;
+    if (damage)
         printError(QStringLiteral("%1: %2").arg(audio, damage->description()));
     return ExitSuccess;
 }
