@@ -276,6 +276,12 @@ void PlaylistEntry::addZero(double time)
     _zeros = std::move(kept);
 }
 
+bool PlaylistEntry::zeroReplaces(double time) const
+{
+    return std::any_of(_zeros.cbegin(), _zeros.cend(),
+                       [time](double zero) { return !(std::fabs(zero - time) > zeroSpacingSeconds); });
+}
+
 bool PlaylistEntry::removeZero(double time)
 {
     const qsizetype index = _zeros.indexOf(time);
@@ -290,6 +296,21 @@ void PlaylistEntry::clearCurrentTimes()
     ensureCurrentTimeRangeSet().clear();
 }
 
+void PlaylistEntry::mergeCurrentTimes(const TimeRangeSet &ranges)
+{
+    TimeRangeSet &set = ensureCurrentTimeRangeSet();
+    std::optional<double> openEnd;
+    if (_cachedTimeRangeIndex && *_cachedTimeRangeIndex < set.ranges().size())
+        openEnd = set.ranges()[*_cachedTimeRangeIndex].end;
+    if (set.ranges().empty()) {
+        set = ranges;
+    } else {
+        for (const TimeRange &range : ranges.ranges())
+            set.addRange(range.start, range.end);
+    }
+    _cachedTimeRangeIndex = openEnd ? set.rangeIndexContaining(*openEnd) : std::nullopt;
+}
+
 void PlaylistEntry::clearZeros()
 {
     _zeros.clear();
@@ -302,9 +323,16 @@ void PlaylistEntry::undoRecentPlay()
 
 void PlaylistEntry::undoRecentPlay(const ReferenceDate &now)
 {
+    if (recentPlay(now))
+        _playedDates.removeLast();
+}
+
+std::optional<ReferenceDate> PlaylistEntry::recentPlay(const ReferenceDate &now) const
+{
     const std::optional<qint64> age = ageSeconds(now);
     if (age && *age < recentPlaySeconds)
-        _playedDates.removeLast();
+        return _playedDates.last();
+    return std::nullopt;
 }
 
 void PlaylistEntry::setCheckmarked(bool value)

@@ -119,12 +119,20 @@ public:
 
     // Marks and record editing.
     void addZero(double time);
+    // Whether a zero at the time would take the place of zeros near it.
+    [[nodiscard]] bool zeroReplaces(double time) const;
     // Removes the first zero exactly at the time; false when there is none.
     bool removeZero(double time);
     void clearCurrentTimes();
+    // Gives the current listening back stretches taken from it: exactly these when nothing was
+    // heard since, else joined with what was. The range being extended stays the open one.
+    void mergeCurrentTimes(const TimeRangeSet &ranges);
     void clearZeros();
     void undoRecentPlay();
     void undoRecentPlay(const ReferenceDate &now);
+    // The played date undoRecentPlay takes back: the last one, when it is less than four hours
+    // old.
+    [[nodiscard]] std::optional<ReferenceDate> recentPlay(const ReferenceDate &now) const;
     void setCheckmarked(bool value);
 
     // Documents: one more for the file (the same file may be attached twice), tagged with its

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace listra {
 
 namespace {
@@ -196,6 +198,22 @@ Status TextNoteSet::save()
     return {};
 }
 
+Status TextNoteSet::removeFile()
+{
+    const QString path = _textURL.toLocalFile();
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        _altered = false;
+        return {};
+    }
+    // Only a notes file of its own is removed, never the audio file or something else there.
+    if (isSameFile(path, _mp3URL.toLocalFile()) || !QFileInfo(path).isFile())
+        return Error{QStringLiteral("The notes file %1 was not removed: it is not a notes file.").arg(quoted(path))};
+    if (!QFile::remove(path))
+        return Error{QStringLiteral("The notes file %1 could not be removed.").arg(quoted(path))};
+    _altered = false;
+    return {};
+}
+
 TextNotePtr TextNoteSet::addNote(double time, QString text)
 {
     auto note = std::make_shared<TextNote>(time, std::move(text));
@@ -207,6 +225,12 @@ TextNotePtr TextNoteSet::addNote(double time, QString text)
 void TextNoteSet::removeNote(qsizetype index)
 {
     _notes.removeAt(index);
+    _altered = true;
+}
+
+void TextNoteSet::insertNote(qsizetype index, TextNotePtr note)
+{
+    _notes.insert(std::clamp<qsizetype>(index, 0, _notes.size()), std::move(note));
     _altered = true;
 }
 

@@ -41,6 +41,9 @@ public:
     // writer drops. On failure the answer is one sentence naming the file and the reason, and
     // the set stays altered so that the next end of a listening tries again.
     Status save();
+    // Removes the notes file instead of writing it, for a set emptied again whose file did not
+    // exist before its notes were added; the set is then as written.
+    Status removeFile();
 
     [[nodiscard]] const QUrl &mp3URL() const { return _mp3URL; }
     [[nodiscard]] const QUrl &textURL() const { return _textURL; }
@@ -59,6 +62,8 @@ public:
     TextNotePtr addNote(double time, QString text = QString());
     // Removes the note at an index of notes(); the set is then altered.
     void removeNote(qsizetype index);
+    // Puts a note back at an index of notes() (clamped to the list), as it was taken out.
+    void insertNote(qsizetype index, TextNotePtr note);
     // The first note strictly within preTrigger before / postTrigger after the time; or null.
     [[nodiscard]] TextNotePtr noteNear(double time) const;
 
