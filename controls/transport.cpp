@@ -2,6 +2,7 @@
 
 #include "controls/transportdelegate.h"
 #include "controls/transportdisplay.h"
+#include "model/markeditor.h"
 #include "model/marknavigation.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
@@ -233,7 +234,11 @@ void Transport::zero()
     const PlaylistEntryPtr entry = _listening.playlist().currentEntry();
     if (!entry)
         return;
-    entry->addZero(_listening.player().time());
+    const double time = _listening.player().time();
+    if (_marks)
+        _marks->dropZero(entry, time);
+    else
+        entry->addZero(time);
     if (_display)
         _display->showEntryMarkers(entry);
     _listening.updateDisplay();
@@ -247,7 +252,11 @@ void Transport::note()
     const PlaylistEntryPtr entry = session.currentEntry();
     if (!entry)
         return;
-    entry->noteSet().addNote(_listening.player().time());
+    const double time = _listening.player().time();
+    if (_marks)
+        _marks->addNote(entry, time);
+    else
+        entry->noteSet().addNote(time);
     session.markChanged();
     if (_display)
         _display->rebuildTimeSliderMarkers();

@@ -8,6 +8,7 @@
 
 namespace listra {
 
+class MarkEditor;
 class TransportDelegate;
 class TransportDisplay;
 
@@ -37,6 +38,9 @@ public:
 
     // Not owned; without one the commands show nothing beyond the state signals.
     void setDisplay(TransportDisplay *display) { _display = display; }
+    // Not owned; where zeros and notes go (the window's undo history). Without one they go
+    // straight into the entry.
+    void setMarkEditor(MarkEditor *marks) { _marks = marks; }
 
     [[nodiscard]] int rate() const { return _rate; }
     [[nodiscard]] float playRate() const { return float(_rate) / float(normalRate); }
@@ -121,6 +125,7 @@ private:
 
     TransportDelegate &_listening;
     TransportDisplay *_display = nullptr;
+    MarkEditor *_marks = nullptr;
     int _rate = normalRate;
     // Full scale, as the sound server starts a new stream: our stream's level is taken as soon
     // as there is one, and the first sound is not played at another gain before.

@@ -1,6 +1,7 @@
 #include "views/timeslider.h"
 
 #include "model/formattime.h"
+#include "model/markeditor.h"
 #include "model/textnoteset.h"
 #include "playback/playermanager.h"
 #include "playback/scrubber.h"
@@ -8,7 +9,9 @@
 #include "views/notebutton.h"
 #include "views/zerobutton.h"
 
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
@@ -222,10 +225,18 @@ void TimeSlider::removeZeroButton(ZeroButton *button)
     removed->hide();
     _markerSpotsValid = false;
     update(removed->geometry());
-    if (!_entry)
-        return;
-    _entry->removeZero(removed->time());
-    setEntry(_entry);
+    if (_entry)
+        deleteZero(_entry, removed->time());
+}
+
+void TimeSlider::deleteZero(const PlaylistEntryPtr &entry, double seconds)
+{
+    if (_marks)
+        _marks->removeZero(entry, seconds);
+    else
+        entry->removeZero(seconds);
+    if (entry == _entry)
+        setEntry(_entry);
 }
 
 void TimeSlider::removeNoteButton(NoteButton *button)
@@ -250,9 +261,46 @@ void TimeSlider::removeNoteButton(NoteButton *button)
         noteIndex = notes.notes().indexOf(removed->note());
     else if (index < notes.notes().size())
         noteIndex = index;
-    if (noteIndex < 0)
+    if (noteIndex >= 0)
+        deleteNote(_entry, notes.notes()[noteIndex]);
+}
+
+void TimeSlider::deleteNote(const PlaylistEntryPtr &entry, const TextNotePtr &note)
+{
+    if (_marks) {
+        _marks->removeNote(entry, note);
         return;
-    notes.removeNote(noteIndex);
+    }
+    TextNoteSet &notes = entry->noteSet();
+    if (const qsizetype index = notes.notes().indexOf(note); index >= 0)
+        notes.removeNote(index);
+}
+
+void TimeSlider::contextMenuEvent(QContextMenuEvent *event)
+{
+    const std::shared_ptr<TimeSliderButton> marker = sharedMarkerAt(event->pos());
+    if (!marker || !_entry) {
+        event->ignore();
+        return;
+    }
+    // What the marker stands for is taken now: the markers may be rebuilt while the menu is open.
+    const PlaylistEntryPtr entry = _entry;
+    const auto *noteMarker = dynamic_cast<const NoteButton *>(marker.get());
+    const TextNotePtr note = noteMarker ? noteMarker->note() : nullptr;
+    const double seconds = marker->time();
+    QMenu menu(this);
+    QAction *remove = menu.addAction(noteMarker ? tr("Delete Note") : tr("Delete Zero"));
+    remove->setObjectName(QStringLiteral("deleteMarkerAction"));
+    connect(remove, &QAction::triggered, this, [this, entry, isNote = noteMarker != nullptr, note, seconds] {
+        if (!isNote) {
+            deleteZero(entry, seconds);
+        } else if (note) {
+            deleteNote(entry, note);
+            if (entry == _entry)
+                setEntry(_entry);
+        }
+    });
+    menu.exec(event->globalPos());
 }
 
 std::shared_ptr<TimeSliderButton> TimeSlider::sharedMarkerAt(QPointF point) const

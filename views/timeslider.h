@@ -2,6 +2,7 @@
 
 #include "model/marknavigation.h"
 #include "model/playlistentry.h"
+#include "model/textnote.h"
 
 #include <QColor>
 #include <QList>
@@ -18,6 +19,7 @@ class QSvgRenderer;
 
 namespace listra {
 
+class MarkEditor;
 class NoteButton;
 class PlayerManager;
 class Scrubber;
@@ -51,6 +53,9 @@ public:
     void setScrubberSource(std::function<Scrubber *()> source) { _scrubberSource = std::move(source); }
     // Refreshes the position displays; called at the end of setEntry when there is an entry.
     void setDisplayRefresher(std::function<void()> updateDisplay) { _updateDisplay = std::move(updateDisplay); }
+    // Not owned; where the zeros and notes deleted here go (the window's undo history). Without
+    // one they are taken out of the entry itself.
+    void setMarkEditor(MarkEditor *marks) { _marks = marks; }
 
     // Shows the entry (or nothing): resets range and value and rebuilds every marker.
     void setEntry(const PlaylistEntryPtr &entry);
@@ -81,8 +86,8 @@ public:
     [[nodiscard]] const QList<NoteButtonPtr> &noteButtons() const { return _noteButtons; }
     // Deletes the marker and the first zero equal to its time, then rebuilds the markers.
     void removeZeroButton(ZeroButton *button);
-    // Deletes the marker and its note (the note set is then saved with the listening); the other
-    // markers stay where they are.
+    // Deletes the marker and its note; the other markers stay where they are. The note set is
+    // written by the mark editor, else saved with the listening.
     void removeNoteButton(NoteButton *button);
     // The topmost marker shown at a point of the slider, or null.
     [[nodiscard]] TimeSliderButton *markerAt(QPointF point) const;
@@ -105,6 +110,8 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // A right click on a marker offers to delete its zero or note.
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -120,6 +127,8 @@ private:
     };
 
     [[nodiscard]] QRect markerFrame(double seconds) const;
+    void deleteZero(const PlaylistEntryPtr &entry, double seconds);
+    void deleteNote(const PlaylistEntryPtr &entry, const TextNotePtr &note);
     void discardMarkers();
     void positionPlayer(const QMouseEvent &event);
     void setScrubbing(bool on);
@@ -139,6 +148,7 @@ private:
     PlaylistEntryPtr _entry;
     QList<media::Chapter> _chapters;
     PlayerManager *_player = nullptr;
+    MarkEditor *_marks = nullptr;
     std::function<Scrubber *()> _scrubberSource;
     std::function<void()> _updateDisplay;
     double _maxValue = 0.0;
