@@ -354,9 +354,18 @@ TEST(QuitSignals, WhatWasHeardIsWrittenWhenTheUserMovesOnAndEndsOrClosesAtOnce)
         ASSERT_TRUE(display.type(title, {"space"})) << c.name;
         QThread::msleep(3000);
         if (c.movesOn) {
-            // A zero, then B made current from the keyboard: into the list, a page down.
+            // A zero, then B made current from the keyboard: into the list, a page down. The end
+            // follows as soon as B is current (the state file says so), long before the write of
+            // A's listening was due.
             ASSERT_TRUE(display.type(title, {"z", "Tab", "Tab", "Next"})) << c.name;
-            QThread::msleep(300);
+            const QString stateFile = home.filePath("data/org.listra.Listra/state.plist");
+            ASSERT_TRUE(test::waitUntil(
+                [&] {
+                    const Result<std::optional<AppState>> state = readAppState(stateFile);
+                    return state && *state && (*state)->currentEntryIndex == std::optional<qint64>(1);
+                },
+                10000))
+                << c.name;
         }
         c.end(listra);
         ASSERT_TRUE(listra.waitForFinished(20000)) << c.name;
