@@ -46,7 +46,7 @@ void InterceptingTextField::focusOutEvent(QFocusEvent *event)
 void InterceptingTextField::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        emit leaveRequested();
+        emit cancelRequested();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -12,8 +12,8 @@ public:
     explicit InterceptingTextField(QWidget *parent = nullptr);
 
 signals:
-    // Escape: the user wants the keys back for the window.
-    void leaveRequested();
+    // Escape: the user gives up what was typed and wants the keys back for the window.
+    void cancelRequested();
     // The field got the keyboard.
     void focusEntered();
     // The user moved the keyboard elsewhere in the window (not for a context menu, nor because

@@ -198,6 +198,14 @@ void ListeningCoordinator::selectEntry(qsizetype index)
         _session.scheduleSessionWrite();
     }
     list.setCurrentEntry(next);
+    loadCurrentEntry();
+    saveState();
+    _table->revealRow(rowOfCurrentEntry());
+}
+
+void ListeningCoordinator::loadCurrentEntry()
+{
+    const PlaylistEntryPtr next = playlist().currentEntry();
     if (next)
         next->forgetDuration();
     // Before the new file opens, so that a reason it cannot be opened is what the status bar
@@ -216,9 +224,34 @@ void ListeningCoordinator::selectEntry(qsizetype index)
     entryLoaded();
     _display->showEntry(next);
     updateDisplay();
-    saveState();
     _display->showWaveformOf(_player.entry());
-    _table->revealRow(rowOfCurrentEntry());
+}
+
+void ListeningCoordinator::recordChanged(const RecordEditor::Change &change)
+{
+    const PlaylistEntryPtr current = playlist().currentEntry();
+    if (!current)
+        return;
+    if (change.removed.contains(current)) {
+        // An entry no longer in the session must not go on sounding and recording.
+        selectEntry(-1);
+        return;
+    }
+    if (!change.entries.contains(current))
+        return;
+    if (change.parts & RecordEditor::Part::location) {
+        // Its file is another one now: that one is opened, at the same place.
+        const double position = _player.entry() ? _player.time() : 0.0;
+        _player.pause();
+        loadCurrentEntry();
+        if (_player.entry())
+            _player.setTime(position);
+        saveState();
+        return;
+    }
+    // Its marks, documents or stretches: the timeline, the note field and the documents show them.
+    _display->showEntry(current);
+    updateDisplay();
 }
 
 std::optional<qsizetype> ListeningCoordinator::nextRow() const

@@ -3,6 +3,7 @@
 #include "app/listeningcontrol.h"
 #include "app/listeningloop.h"
 #include "app/phrasedrill.h"
+#include "app/recordeditor.h"
 #include "app/repetitionrecorder.h"
 #include "app/trackdetailsloader.h"
 #include "app/transcriptloader.h"
@@ -83,6 +84,10 @@ public:
     // The tick: ten times a second while sound plays, loops or drills, once a second otherwise.
     void updateElapsedTime();
     void handleEndOfFile();
+    // A change of the record, its undo or its redo (RecordEditor): a current entry taken out of
+    // the session is unloaded, one whose file moved is opened again at the same place, and the
+    // marks, documents and stretches shown follow.
+    void recordChanged(const RecordEditor::Change &change);
     // What the sound server says our stream is at (its loudest channel), when it appears and when
     // the mixer changes it; none while there is no stream of ours. Main thread.
     void streamVolumeHeard(std::optional<float> level);
@@ -136,6 +141,8 @@ private:
     void playerDidFinishPlaying() override { handleEndOfFile(); }
     void applyRecordingCheckpoint();
     void finishListeningOf(PlaylistEntry &entry);
+    // The current entry's file is opened (none: the player is emptied) and shown.
+    void loadCurrentEntry();
     // Another entry (or none) is loaded: its phrases are looked for, and a loop ends.
     void entryLoaded();
     void phrasesFound(const QString &audioPath);

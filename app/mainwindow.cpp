@@ -19,6 +19,7 @@
 #include "app/playlisttableview.h"
 #include "app/preferencessheet.h"
 #include "app/recentsessions.h"
+#include "app/recordeditor.h"
 #include "app/sessioncontroller.h"
 #include "app/sessionpropertiessheet.h"
 #include "app/sidedocumentcontroller.h"
@@ -75,12 +76,13 @@ const QString transcriptKey = QStringLiteral("showTranscript");
 
 MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     : QMainWindow(parent), _windowPrompter(std::make_unique<WindowPrompter>(*this)), _view(new MainViewController(this)),
-      _session(new SessionController(this)), _listening(new ListeningCoordinator(*_session, this)),
+      _session(new SessionController(this)), _edits(new RecordEditor(this)),
+      _listening(new ListeningCoordinator(*_session, this)),
       _editor(new PlaylistEditor(*_session, *_listening, this)),
-      _table(new PlaylistTableController(*_editor, *_view->tableView(), this)),
+      _table(new PlaylistTableController(*_editor, *_view->tableView(), *_edits, this)),
       _fileManager(new FileManagerReveal(this)),
-      _entryCommands(new PlaylistEntryCommands(*_editor, *_table, *_fileManager, *_view, this)),
-      _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_view, this)),
+      _entryCommands(new PlaylistEntryCommands(*_editor, *_table, *_edits, *_fileManager, this)),
+      _noteEntry(new NoteEntryController(*_view->noteTextField(), _listening->transport(), *_edits, *_view, this)),
       _pdfWindows(new PdfWindows(this)),
       _sideDocuments(new SideDocumentController(*_session, *_fileManager, *_pdfWindows, this)),
       _notesExporter(new NotesExporter(this)),
@@ -143,10 +145,7 @@ void MainWindow::assembleParts(DesktopServices desktop)
             &SideDocumentController::openSideDocument);
     connect(_view, &MainViewController::sideDocumentRemoveRequested, _sideDocuments,
             &SideDocumentController::removeSideDocument);
-    connect(_sideDocuments, &SideDocumentController::sideDocumentsChanged, _view, [this](const PlaylistEntryPtr &entry) {
-        if (entry == _session->playlist().currentEntry())
-            _view->rebuildSideStack(entry);
-    });
+    assembleEdits();
     attachDesktop(desktop);
 
     _listening->updateDisplay();
@@ -155,6 +154,24 @@ void MainWindow::assembleParts(DesktopServices desktop)
     _entryCommands->addActionsTo(*_view->tableView());
     connect(_table, &PlaylistTableController::sessionFileDropped, _session,
             [this](const QUrl &url) { _session->openSessionFile(url); });
+}
+
+void MainWindow::assembleEdits()
+{
+    // The history belongs to the session open; another one starts without one.
+    _edits->setPlaylist(_session->playlistPtr());
+    connect(_session, &SessionController::playlistReplaced, _edits,
+            [this] { _edits->setPlaylist(_session->playlistPtr()); });
+    _listening->transport().setMarkEditor(_edits);
+    _view->timeSlider()->setMarkEditor(_edits);
+    _editor->setEdits(_edits);
+    _sideDocuments->setEdits(_edits);
+    connect(_edits, &RecordEditor::changed, _listening, &ListeningCoordinator::recordChanged);
+    connect(_edits, &RecordEditor::changed, this, [this](const RecordEditor::Change &change) {
+        if (change.parts & RecordEditor::Part::settings)
+            refreshFolderTexts();
+    });
+    connect(_edits, &RecordEditor::notesNotWritten, this, [this](const QString &message) { _prompter->tell(message); });
 }
 
 void MainWindow::attachDesktop(DesktopServices desktop)
@@ -246,7 +263,6 @@ void MainWindow::setPrompter(Prompter *prompter)
     _listening->setPrompter(prompter);
     _editor->setPrompter(prompter);
     _entryCommands->setPrompter(prompter);
-    _noteEntry->setPrompter(prompter);
     _sideDocuments->setPrompter(prompter);
     _notesExporter->setPrompter(prompter);
 }
@@ -357,6 +373,19 @@ void MainWindow::buildMenus()
     quit->setMenuRole(QAction::QuitRole);
 
     QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+    // The items name what they undo and redo ("Undo Clear Times").
+    QAction *undo = _edits->history().createUndoAction(this, tr("&Undo"));
+    undo->setObjectName(QStringLiteral("undoAction"));
+    QAction *redo = _edits->history().createRedoAction(this, tr("&Redo"));
+    redo->setObjectName(QStringLiteral("redoAction"));
+    for (const auto &[action, key] : {std::pair{undo, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+                                      std::pair{redo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}}) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        edit->addAction(action);
+        addAction(action);
+    }
+    edit->addSeparator();
     addCommand(edit, QStringLiteral("filterAction"), tr("&Filter Titles"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
                [this] { _commandBar->focusFilterField(); });
     edit->addSeparator();
@@ -573,8 +602,7 @@ void MainWindow::showPreferences()
 
 void MainWindow::showSessionProperties()
 {
-    auto *sheet = new SessionPropertiesSheet(*_session, *_prompter, this);
-    connect(sheet, &SessionPropertiesSheet::tableSettingsChanged, this, &MainWindow::refreshFolderTexts);
+    auto *sheet = new SessionPropertiesSheet(*_session, *_edits, *_prompter, this);
     sheet->open();
 }
 

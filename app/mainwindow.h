@@ -32,6 +32,7 @@ class PlaylistTableController;
 class PointerHider;
 class Prompter;
 class PulseStreamLatency;
+class RecordEditor;
 class PulseStreamVolume;
 class SessionController;
 class SideDocumentController;
@@ -66,6 +67,8 @@ public:
     // The listening commands every input of the window sends.
     [[nodiscard]] Transport &transport();
     [[nodiscard]] PlaylistEditor &editor() { return *_editor; }
+    // Every change of the record the user makes, with the undo history.
+    [[nodiscard]] RecordEditor &edits() { return *_edits; }
     [[nodiscard]] PlaylistTableController &table() { return *_table; }
     // The commands of the file list's context menu.
     [[nodiscard]] PlaylistEntryCommands &entryCommands() { return *_entryCommands; }
@@ -107,6 +110,9 @@ protected:
 
 private:
     void assembleParts(DesktopServices desktop);
+    // Every change of the record goes through the record editor, whose history is the Edit
+    // menu's Undo and Redo.
+    void assembleEdits();
     void attachDesktop(DesktopServices desktop);
     QAction *addCommand(QMenu *menu, const QString &name, const QString &text, const QList<QKeySequence> &keys,
                         std::function<void()> run);
@@ -137,6 +143,7 @@ private:
     Prompter *_prompter = nullptr;
     MainViewController *_view;
     SessionController *_session;
+    RecordEditor *_edits;
     ListeningCoordinator *_listening;
     PlaylistEditor *_editor;
     PlaylistTableController *_table;

@@ -1,7 +1,7 @@
 #include "app/noteentrycontroller.h"
 
 #include "app/interceptingtextfield.h"
-#include "app/prompter.h"
+#include "app/recordeditor.h"
 #include "controls/transport.h"
 #include "model/textnoteset.h"
 
@@ -9,9 +9,9 @@
 
 namespace listra {
 
-NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport &transport,
+NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport &transport, RecordEditor &edits,
                                          QWidget &keysOwner, QObject *parent)
-    : QObject(parent), _field(field), _transport(transport), _keysOwner(keysOwner)
+    : QObject(parent), _field(field), _transport(transport), _edits(edits), _keysOwner(keysOwner)
 {
     connect(&_field, &QLineEdit::returnPressed, this, [this] {
         confirmNote();
@@ -28,16 +28,13 @@ NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport
     });
     // Clicking elsewhere keeps what was typed into the note.
     connect(&_field, &InterceptingTextField::focusLeft, this, [this] {
-        if (typedTextDiffers())
+        if (confirmationDue())
             confirmNote();
         else
             endEditing();
     });
-    connect(&_field, &InterceptingTextField::leaveRequested, this, [this] {
-        if (typedTextDiffers())
-            confirmNote();
-        else
-            endEditing();
+    connect(&_field, &InterceptingTextField::cancelRequested, this, [this] {
+        cancelNote();
         _keysOwner.setFocus();
     });
 }
@@ -78,6 +75,7 @@ void NoteEntryController::beginEditing(TextNotePtr note, PlaylistEntryPtr entry)
 {
     _editedNote = std::move(note);
     _editedEntry = std::move(entry);
+    _editedNoteIsNew = false;
 }
 
 void NoteEntryController::endEditing()
@@ -86,6 +84,7 @@ void NoteEntryController::endEditing()
     const bool wasEditing = _editedNote != nullptr;
     _editedNote.reset();
     _editedEntry.reset();
+    _editedNoteIsNew = false;
     if (wasEditing)
         showShownPosition();
 }
@@ -95,6 +94,11 @@ bool NoteEntryController::typedTextDiffers() const
     return _editedNote && _editedNote->text != _field.text();
 }
 
+bool NoteEntryController::confirmationDue() const
+{
+    return typedTextDiffers() || (_editedNote && _editedNoteIsNew && _field.text().isEmpty());
+}
+
 void NoteEntryController::confirmNote()
 {
     if (!_editedNote) {
@@ -102,20 +106,28 @@ void NoteEntryController::confirmNote()
         _field.setFrame(false);
         return;
     }
-    _editedNote->text = _field.text();
+    const TextNotePtr note = _editedNote;
     const PlaylistEntryPtr entry = _editedEntry;
+    const QString text = _field.text();
     endEditing();
-    if (!entry)
-        return;
-    // The answer names the notes file and the reason in one sentence.
-    const Status saved = entry->noteSet().save();
-    if (!saved)
-        _prompter->tell(saved.errorMessage());
+    if (entry)
+        _edits.setNoteText(entry, note, text);
+}
+
+void NoteEntryController::cancelNote()
+{
+    const TextNotePtr note = _editedNote;
+    const PlaylistEntryPtr entry = _editedEntry;
+    const bool made = _editedNoteIsNew;
+    // The field shows the note's own text again, or what is there once it is gone.
+    endEditing();
+    if (made && entry)
+        _edits.discardNewNote(entry, note);
 }
 
 void NoteEntryController::keepTypedText()
 {
-    if (typedTextDiffers())
+    if (confirmationDue())
         confirmNote();
 }
 
@@ -134,6 +146,7 @@ void NoteEntryController::focusNoteField()
                 keepTypedText();
             endEditing();
             beginEditing(*made, entry);
+            _editedNoteIsNew = true;
             _field.setText((*made)->text);
             _field.setToolTip(QString());
             _field.setReadOnly(false);

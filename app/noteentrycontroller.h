@@ -10,7 +10,7 @@ class QWidget;
 namespace listra {
 
 class InterceptingTextField;
-class Prompter;
+class RecordEditor;
 class Transport;
 
 // The note field: it shows the note near the position (or the entry's folder when there is
@@ -18,19 +18,18 @@ class Transport;
 //
 // Once the user edits a note (the Note command made it, or they clicked into the field of the
 // note shown, or typed there), that note is held until the text is confirmed (Return, leaving
-// the field, Escape after a change) or left: the display does not replace the text meanwhile,
-// and the text goes into that note of that entry wherever the position has moved.
+// the field) or given up (Escape): the display does not replace the text meanwhile, and the text
+// goes into that note of that entry wherever the position has moved. Giving up leaves the note as
+// it was, and takes away a note the Note command had just made; a note confirmed empty is
+// removed. Every change goes through the record editor, so that it can be undone.
 class NoteEntryController final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(NoteEntryController)
 public:
     // `keysOwner` gets the keyboard back when the user leaves the field.
-    NoteEntryController(InterceptingTextField &field, Transport &transport, QWidget &keysOwner,
+    NoteEntryController(InterceptingTextField &field, Transport &transport, RecordEditor &edits, QWidget &keysOwner,
                         QObject *parent = nullptr);
     ~NoteEntryController() override;
-
-    // Not owned; tells the user when a notes file cannot be written.
-    void setPrompter(Prompter *prompter) { _prompter = prompter; }
 
     // What the field shows for the entry (null: none) at a position in seconds; while a note is
     // being edited, only what the field would show afterwards.
@@ -41,6 +40,8 @@ public:
     // The user confirmed the field: the text goes into the note being edited and its notes file
     // is written. Confirming the read-only folder text writes nothing.
     void confirmNote();
+    // Escape: the note being edited keeps the text it had; one just made by the Note command goes.
+    void cancelNote();
     // What was typed and not yet confirmed is kept (the program is about to end).
     void keepTypedText();
     // The Note command: a new note at the position, with the keys in the field.
@@ -50,12 +51,15 @@ private:
     void beginEditing(TextNotePtr note, PlaylistEntryPtr entry);
     void endEditing();
     [[nodiscard]] bool typedTextDiffers() const;
+    // Whether leaving the field has something to confirm: text typed, or a note just made and
+    // left empty, which then goes.
+    [[nodiscard]] bool confirmationDue() const;
     void showShownPosition();
 
     InterceptingTextField &_field;
     Transport &_transport;
+    RecordEditor &_edits;
     QWidget &_keysOwner;
-    Prompter *_prompter = nullptr;
     // What the display last asked to show.
     PlaylistEntryPtr _entry;
     double _seconds = 0;
@@ -63,6 +67,8 @@ private:
     // The note being edited and the entry whose notes file it belongs to.
     TextNotePtr _editedNote;
     PlaylistEntryPtr _editedEntry;
+    // The note being edited was made by the Note command for this editing.
+    bool _editedNoteIsNew = false;
 };
 
 } // namespace listra

@@ -6,6 +6,7 @@
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
+#include "app/recordeditor.h"
 #include "app/sessioncontroller.h"
 #include "media/audioformats.h"
 #include "model/playlist.h"
@@ -173,24 +174,19 @@ void PlaylistEditor::removeItems()
         doomed.append(filtered[row]);
     const qsizetype nextRow = *std::max_element(rows.cbegin(), rows.cend()) + 1;
     const PlaylistEntryPtr following = nextRow < filtered.size() ? filtered[nextRow] : nullptr;
-    if (!_prompter->confirm(tr("Remove items completely"), tr("Cannot be undone"), tr("OK")))
+    const QString question = doomed.size() == 1
+        ? tr("Remove “%1” from this session?").arg(doomed.constFirst()->title())
+        : tr("Remove %1 entries from this session?").arg(doomed.size());
+    if (!_prompter->confirm(question, doomed.size() == 1 ? tr("The file stays on disk.") : tr("The files stay on disk."),
+                            tr("Remove")))
         return;
     if (list != _session.playlistPtr())
         return; // another session was opened meanwhile
-
-    QList<PlaylistEntryPtr> kept;
-    for (const PlaylistEntryPtr &entry : list->items()) {
-        const bool gone = std::any_of(doomed.cbegin(), doomed.cend(),
-                                      [&entry](const PlaylistEntryPtr &d) { return d->url() == entry->url(); });
-        if (!gone)
-            kept.append(entry);
-    }
-    list->setItems(std::move(kept));
-    list->markChanged();
-    if (following && list->indexOfUrl(following->url()) >= 0)
+    // A removed current entry is unloaded by the listening; the entry after the removed ones
+    // becomes current, as a click on it would make it.
+    _edits->removeEntries(doomed);
+    if (following && list->items().contains(following))
         _table->refreshTableSelecting({following});
-    else
-        _table->refreshTable();
 }
 
 // TableHost ------------------------------------------------------------------------------------

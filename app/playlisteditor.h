@@ -17,6 +17,7 @@ namespace listra {
 class ListeningCoordinator;
 class PlaylistTableController;
 class Prompter;
+class RecordEditor;
 class SessionController;
 
 // Changes the open session's list: adds files and folders (in the background, with progress)
@@ -31,13 +32,16 @@ public:
     // Not owned; set once while the window is put together.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
     void setTable(PlaylistTableController *table) { _table = table; }
+    // Where removals go, so that they can be undone.
+    void setEdits(RecordEditor *edits) { _edits = edits; }
 
     // Adds files or folders at the end and selects the first added one.
     void addAndSelectFirst(const QList<QUrl> &urls);
     // The File menu's commands.
     void openPressed();
     void addFolderPressed();
-    // Removes the selected entries, after asking; nothing is removed without a selection.
+    // Removes the selected entries from the session, after asking (the files stay); nothing is
+    // removed without a selection. Undo brings them back.
     void removeItems();
     [[nodiscard]] bool canRemoveItems() const;
 
@@ -64,6 +68,7 @@ private:
     ListeningCoordinator &_listening;
     Prompter *_prompter = nullptr;
     PlaylistTableController *_table = nullptr;
+    RecordEditor *_edits = nullptr;
 };
 
 } // namespace listra

@@ -1,9 +1,9 @@
 #include "app/playlistentrycommands.h"
 
-#include "app/listeningdisplay.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttablemodel.h"
 #include "app/prompter.h"
+#include "app/recordeditor.h"
 #include "app/tablehost.h"
 #include "model/playlist.h"
 #include "model/textnoteset.h"
@@ -22,9 +22,9 @@
 
 namespace listra {
 
-PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableController &table,
-                                             FileManagerReveal &fileManager, ListeningDisplay &display, QObject *parent)
-    : QObject(parent), _host(host), _table(table), _fileManager(fileManager), _display(display),
+PlaylistEntryCommands::PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, RecordEditor &edits,
+                                             FileManagerReveal &fileManager, QObject *parent)
+    : QObject(parent), _host(host), _table(table), _edits(edits), _fileManager(fileManager),
       _openText(&openWithDesktop)
 {
     connect(&_fileManager, &FileManagerReveal::unanswered, this, [this](const QString &path) {
@@ -53,7 +53,7 @@ void PlaylistEntryCommands::addActionsTo(QWidget &view)
          {tr("Copy Report"), &PlaylistEntryCommands::copyReport}},
         {{tr("View Notes"), &PlaylistEntryCommands::entryViewNotes}},
         {{tr("File Moved\u2026"), &PlaylistEntryCommands::entryMoved}},
-        // What cannot be undone comes last, away from the commands that only look.
+        // What changes the record comes last, away from the commands that only look.
         {{tr("Clear Times"), &PlaylistEntryCommands::entryClearTimes},
          {tr("Clear Zeros"), &PlaylistEntryCommands::entryClearZeros},
          {tr("Clear Last Play"), &PlaylistEntryCommands::entryClearPlayed},
@@ -76,43 +76,33 @@ void PlaylistEntryCommands::addActionsTo(QWidget &view)
     }
 }
 
+QList<PlaylistEntryPtr> PlaylistEntryCommands::selectedEntries() const
+{
+    const QList<PlaylistEntryPtr> &rows = _host.playlist().filteredItems();
+    QList<PlaylistEntryPtr> entries;
+    for (qsizetype row : _table.selectedRows())
+        entries.append(rows[row]);
+    return entries;
+}
+
 void PlaylistEntryCommands::entryClearTimes()
 {
-    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
-    for (qsizetype row : _table.selectedRows()) {
-        rows[row]->clearCurrentTimes();
-        _display.redrawTimeSlider();
-        _host.playlist().markChanged();
-    }
-    _table.refreshTableKeepingSelection();
+    _edits.clearTimes(selectedEntries());
 }
 
 void PlaylistEntryCommands::entryClearZeros()
 {
-    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
-    for (qsizetype row : _table.selectedRows()) {
-        rows[row]->clearZeros();
-        _host.playlist().markChanged();
-    }
-    if (_host.playlist().currentEntry()) {
-        _display.rebuildTimeSliderMarkers();
-        _display.redrawTimeSlider();
-    }
+    _edits.clearZeros(selectedEntries());
 }
 
 void PlaylistEntryCommands::entryClearPlayed()
 {
-    const QList<PlaylistEntryPtr> rows = _host.playlist().filteredItems();
-    for (qsizetype row : _table.selectedRows())
-        rows[row]->undoRecentPlay();
-    _table.refreshTableKeepingSelection();
+    _edits.clearLastPlay(selectedEntries());
 }
 
 void PlaylistEntryCommands::entryClearAll()
 {
-    entryClearTimes();
-    entryClearZeros();
-    entryClearPlayed();
+    _edits.clearAll(selectedEntries());
 }
 
 void PlaylistEntryCommands::copyContextItems()
@@ -159,19 +149,22 @@ void PlaylistEntryCommands::entryViewNotes()
 
 void PlaylistEntryCommands::entryMoved()
 {
+    // The entry is the one current when the command was given: while the dialog is open the file
+    // may end and the next one become current.
+    const PlaylistEntryPtr entry = _host.playlist().currentEntry();
+    if (!entry)
+        return;
     FileChoice choice;
     choice.mode = FileChoice::Mode::OpenFile;
     choice.objectName = QStringLiteral("entryMovedDialog");
     choice.title = tr("Where Is the File Now?");
-    if (const PlaylistEntryPtr current = _host.playlist().currentEntry()) {
-        const QFileInfo old(current->url().toLocalFile());
-        if (old.dir().exists())
-            choice.folder = old.dir().absolutePath();
-    }
+    const QFileInfo old(entry->url().toLocalFile());
+    if (old.dir().exists())
+        choice.folder = old.dir().absolutePath();
     QPointer<PlaylistEntryCommands> self(this);
-    _prompter->chooseFiles(choice, [self](const QStringList &chosen) {
+    _prompter->chooseFiles(choice, [self, entry](const QStringList &chosen) {
         if (self && !chosen.isEmpty())
-            self->entryMovedTo(QUrl::fromLocalFile(chosen.constFirst()));
+            self->entryMovedTo(entry, QUrl::fromLocalFile(chosen.constFirst()));
     });
 }
 
@@ -188,40 +181,57 @@ std::pair<QString, QString> PlaylistEntryCommands::splitCommonSuffix(const QStri
     return {a.left(a.size() - common), b.left(b.size() - common)};
 }
 
-void PlaylistEntryCommands::entryMovedTo(const QUrl &newUrl)
+void PlaylistEntryCommands::entryMovedTo(const PlaylistEntryPtr &entry, const QUrl &newUrl)
 {
     Playlist &list = _host.playlist();
-    const PlaylistEntryPtr current = list.currentEntry();
-    if (!current)
+    // Another session may have been opened meanwhile.
+    if (!entry || !list.items().contains(entry))
         return;
-    const QString oldPath = current->url().toLocalFile();
-    current->setUrl(newUrl);
-    const QString newPath = current->url().toLocalFile();
-    list.markChanged();
-    _table.refreshTable();
-    _table.selectRowAndEntry(std::max<qsizetype>(_table.rowOf(*current), 0));
-
-    const auto [oldPrefix, newPrefix] = splitCommonSuffix(oldPath, newPath);
-    if (oldPrefix == newPrefix)
-        return;
-    // Entries inside the old folder, compared as whole folder names: with the prefix "/A",
-    // "/AB/x.mp3" did not lie beside the moved file.
-    const QString oldFolder = oldPrefix + QLatin1Char('/');
-    QList<PlaylistEntryPtr> candidates;
-    for (const PlaylistEntryPtr &entry : list.items()) {
-        if (entry->url() != current->url() && entry->url().toLocalFile().startsWith(oldFolder))
-            candidates.append(entry);
+    QList<std::pair<PlaylistEntryPtr, QUrl>> moves{{entry, newUrl}};
+    const QString oldPath = entry->url().toLocalFile();
+    const auto [oldPrefix, newPrefix] = splitCommonSuffix(oldPath, newUrl.toLocalFile());
+    QString told;
+    if (oldPrefix != newPrefix) {
+        // Entries inside the old folder, compared as whole folder names: with the prefix "/A",
+        // "/AB/x.mp3" did not lie beside the moved file. Only those whose file is at the new
+        // place move with it; a path that names nothing would lose the entry its file.
+        const QString oldFolder = oldPrefix + QLatin1Char('/');
+        QList<std::pair<PlaylistEntryPtr, QUrl>> found;
+        qsizetype missing = 0;
+        for (const PlaylistEntryPtr &other : list.items()) {
+            const QString path = other->url().toLocalFile();
+            if (other == entry || path == oldPath || !path.startsWith(oldFolder))
+                continue;
+            const QString moved = newPrefix + path.mid(oldPrefix.size());
+            if (QFileInfo(moved).isFile())
+                found.append({other, QUrl::fromLocalFile(moved)});
+            else
+                ++missing;
+        }
+        const QString left = missing == 1
+            ? tr("1 other entry from “%1” stays as it is: its file is not in “%2”.").arg(oldPrefix, newPrefix)
+            : tr("%1 other entries from “%2” stay as they are: their files are not in “%3”.")
+                  .arg(missing)
+                  .arg(oldPrefix, newPrefix);
+        if (!found.isEmpty()) {
+            const QString question = found.size() == 1
+                ? tr("Move 1 other entry from “%1” to “%2” as well?").arg(oldPrefix, newPrefix)
+                : tr("Move %1 other entries from “%2” to “%3” as well?").arg(found.size()).arg(oldPrefix, newPrefix);
+            const QString there = found.size() == 1 ? tr("Its file is there too.") : tr("Their files are there too.");
+            if (_prompter->confirm(question, missing > 0 ? there + QLatin1Char(' ') + left : there, tr("Move"))) {
+                moves += found;
+                told = found.size() == 1 ? tr("Moved 1 other entry to “%1”.").arg(newPrefix)
+                                         : tr("Moved %1 other entries to “%2”.").arg(found.size()).arg(newPrefix);
+                if (missing > 0)
+                    told += QLatin1Char(' ') + left;
+            }
+        } else if (missing > 0) {
+            told = left;
+        }
     }
-    if (candidates.isEmpty())
-        return;
-    const QString message = candidates.size() == 1
-        ? QStringLiteral("Move other entry?")
-        : QStringLiteral("Move all ") + QString::number(candidates.size()) + QStringLiteral(" other entries?");
-    if (!_prompter->confirm(message, QString(), QStringLiteral("OK")))
-        return;
-    for (const PlaylistEntryPtr &entry : std::as_const(candidates))
-        entry->setUrl(QUrl::fromLocalFile(newPrefix + entry->url().toLocalFile().mid(oldPrefix.size())));
-    _table.refreshTable();
+    _edits.moveFiles(moves);
+    if (!told.isEmpty())
+        _prompter->showStatus(told);
 }
 
 } // namespace listra

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/result.h"
+#include "model/playlistentry.h"
 
 #include <QList>
 #include <QObject>
@@ -16,21 +17,21 @@ class QWidget;
 namespace listra {
 
 class FileManagerReveal;
-class ListeningDisplay;
 class PlaylistTableController;
 class Prompter;
+class RecordEditor;
 class TableHost;
 
 // The commands of the playlist table's context menu: they clear or copy parts of the listening
 // record of the selected rows, show the current entry's file or notes, and follow a file that
-// was moved.
+// was moved. What they change can be undone.
 class PlaylistEntryCommands final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PlaylistEntryCommands)
 public:
-    // The display shows what the commands change in the current entry's marks and times.
-    PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, FileManagerReveal &fileManager,
-                          ListeningDisplay &display, QObject *parent = nullptr);
+    // The commands that change the record do so through `edits`, which tells what changed.
+    PlaylistEntryCommands(TableHost &host, PlaylistTableController &table, RecordEditor &edits,
+                          FileManagerReveal &fileManager, QObject *parent = nullptr);
     ~PlaylistEntryCommands() override;
 
     // Not owned; asks before entries are moved and tells what could not be opened.
@@ -46,8 +47,9 @@ public:
 
     void entryViewInFinder();
     void entryMoved();
-    // The current entry's file is now at `newUrl`; offers to move the entries that lay beside it.
-    void entryMovedTo(const QUrl &newUrl);
+    // The entry's file is now at `newUrl`; offers to move the entries that lay beside it and
+    // whose files are at the new place too, and tells how many moved and how many stayed.
+    void entryMovedTo(const PlaylistEntryPtr &entry, const QUrl &newUrl);
     void entryClearAll();
     void entryViewNotes();
     void entryClearTimes();
@@ -65,10 +67,12 @@ public:
     [[nodiscard]] static std::pair<QString, QString> splitCommonSuffix(const QString &a, const QString &b);
 
 private:
+    [[nodiscard]] QList<PlaylistEntryPtr> selectedEntries() const;
+
     TableHost &_host;
     PlaylistTableController &_table;
+    RecordEditor &_edits;
     FileManagerReveal &_fileManager;
-    ListeningDisplay &_display;
     Prompter *_prompter = nullptr;
     std::function<Status(const QUrl &)> _openText;
     QList<QAction *> _actions;

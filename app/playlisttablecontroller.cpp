@@ -27,10 +27,17 @@
 
 namespace listra {
 
-PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent)
-    : QObject(parent), _host(host), _view(view), _model(new PlaylistTableModel(host, this)),
+PlaylistTableController::PlaylistTableController(TableHost &host, PlaylistTableView &view, RecordEditor &edits,
+                                                 QObject *parent)
+    : QObject(parent), _host(host), _edits(edits), _view(view), _model(new PlaylistTableModel(host, this)),
       _checkmarkedTimeField(new QLabel), _durations(new DurationMeasurer(this)), _tags(new TagReader(this))
 {
+    connect(&_edits, &RecordEditor::aboutToChange, this, [this] {
+        _selectedBeforeEdit.clear();
+        for (qsizetype row : selectedRows())
+            _selectedBeforeEdit.append(_model->entryAt(row));
+    });
+    connect(&_edits, &RecordEditor::changed, this, &PlaylistTableController::recordChanged);
     _checkmarkedTimeField->setObjectName(QStringLiteral("checkmarkedTimeField"));
     _checkmarkedTimeField->setToolTip(tr("The total length of the checkmarked files"));
     _model->setDurationWanted([this](const PlaylistEntryPtr &entry) { _durations->measure(entry); });
@@ -280,30 +287,59 @@ void PlaylistTableController::doubleClicked(qsizetype row, const QList<qsizetype
     if (row < 0 || row >= rows.size())
         return;
     const bool value = !rows[row]->isCheckmarked();
+    QList<PlaylistEntryPtr> entries;
     for (qsizetype selected : selectedRows) {
         if (selected >= 0 && selected < rows.size())
-            rows[selected]->setCheckmarked(value);
+            entries.append(rows[selected]);
     }
-    playlist().markChanged();
-    refreshTable();
+    _edits.setCheckmarks(entries, value);
     selectRowAndEntry(row);
 }
 
 void PlaylistTableController::headerClicked(int column)
 {
-    Playlist &list = playlist();
+    QString name;
+    void (Playlist::*sort)() = nullptr;
     switch (column) {
-    case PlaylistTableModel::TitleColumn: list.sortByTitle(); break;
-    case PlaylistTableModel::DirectoryColumn: list.sortByDirectory(); break;
-    case PlaylistTableModel::DurationColumn: list.sortByDuration(); break;
-    case PlaylistTableModel::PlayedColumn: list.sortByPlayed(); break;
-    case PlaylistTableModel::AgeColumn: list.sortByAge(); break;
-    case PlaylistTableModel::CheckedColumn: list.sortCheckedFirst(); break;
+    case PlaylistTableModel::TitleColumn: name = tr("Sort by Title"); sort = &Playlist::sortByTitle; break;
+    case PlaylistTableModel::DirectoryColumn: name = tr("Sort by Folder"); sort = &Playlist::sortByDirectory; break;
+    case PlaylistTableModel::DurationColumn: name = tr("Sort by Time"); sort = &Playlist::sortByDuration; break;
+    case PlaylistTableModel::PlayedColumn: name = tr("Sort by Played"); sort = &Playlist::sortByPlayed; break;
+    case PlaylistTableModel::AgeColumn: name = tr("Sort by Age"); sort = &Playlist::sortByAge; break;
+    case PlaylistTableModel::CheckedColumn: name = tr("Sort by Checkmark"); sort = &Playlist::sortCheckedFirst; break;
     default: return;
     }
-    list.markChanged();
+    _edits.reorder(name, [sort](Playlist &list) { (list.*sort)(); });
     showSortIndicator(column);
     refreshTable();
+}
+
+void PlaylistTableController::recordChanged(const RecordEditor::Change &change)
+{
+    using Part = RecordEditor::Part;
+    // Marks and documents show outside the table.
+    if (!(change.parts & (Part::rows | Part::record | Part::location | Part::settings)))
+        return;
+    QList<PlaylistEntryPtr> kept = change.restored.isEmpty() ? _selectedBeforeEdit : change.restored;
+    reloadTable(false);
+    QList<qsizetype> rows;
+    for (const PlaylistEntryPtr &entry : std::as_const(kept)) {
+        const qsizetype row = rowOf(*entry);
+        if (row >= 0)
+            rows.append(row);
+    }
+    updateCheckmarkedTimeField();
+    if (rows.isEmpty()) {
+        if (const PlaylistEntryPtr current = playlist().currentEntry(); current && rowOf(*current) >= 0)
+            rows.append(rowOf(*current));
+    } else if (!playlist().currentEntry()) {
+        // Entries put back while none is current: the first of them becomes current, as a
+        // click on it would make it.
+        setSelection(rows);
+        return;
+    }
+    QScopedValueRollback guard(_changingSelection, true);
+    setSelection(rows);
 }
 
 namespace {
@@ -385,9 +421,7 @@ bool PlaylistTableController::moveDraggedRows(const QList<qsizetype> &rows, qsiz
         to = items.indexOf(shown[row]);
     else if (!shown.isEmpty())
         to = items.indexOf(shown.last()) + 1;
-    list.moveRows(indexes, to);
-    // A new order is a change of the session like a sort by a header click.
-    list.markChanged();
+    _edits.reorder(tr("Move Rows"), [indexes, to](Playlist &reordered) { reordered.moveRows(indexes, to); });
     refreshTable();
     {
         QScopedValueRollback guard(_changingSelection, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/recordeditor.h"
 #include "model/playlistentry.h"
 
 #include <QLabel>
@@ -28,7 +29,9 @@ class TableHost;
 class PlaylistTableController final : public QObject {
     Q_OBJECT
 public:
-    PlaylistTableController(TableHost &host, PlaylistTableView &view, QObject *parent = nullptr);
+    // The table's own changes of the record (sorts, dragged rows, checkmarks) go through
+    // `edits`, and every change it reports is shown.
+    PlaylistTableController(TableHost &host, PlaylistTableView &view, RecordEditor &edits, QObject *parent = nullptr);
     ~PlaylistTableController() override;
 
     [[nodiscard]] PlaylistTableModel &model() const { return *_model; }
@@ -91,8 +94,12 @@ private:
     void showSortIndicator(int column);
     void checkSortIndicator();
     void durationMeasured(const PlaylistEntryPtr &entry);
+    // A change of the record, its undo or its redo: the rows show it, and the entries selected
+    // before stay selected while they are in the list.
+    void recordChanged(const RecordEditor::Change &change);
 
     TableHost &_host;
+    RecordEditor &_edits;
     PlaylistTableView &_view;
     PlaylistTableModel *_model;
     QPointer<QLabel> _checkmarkedTimeField;
@@ -105,6 +112,8 @@ private:
     QList<const PlaylistEntry *> _sortedOrder;
     int _sortedColumn = -1;
     bool _inSelectEntry = false;
+    // What was selected when the record editor last said it was about to change the session.
+    QList<PlaylistEntryPtr> _selectedBeforeEdit;
 };
 
 } // namespace listra

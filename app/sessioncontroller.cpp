@@ -252,12 +252,6 @@ void SessionController::setPlaylist(PlaylistPtr playlist)
     emit playlistReplaced();
 }
 
-void SessionController::setSessionDirectoryPrefix(std::optional<QString> prefix)
-{
-    _playlist->setOwnDirectoryPrefix(prefix);
-    Preferences::shared().setSessionDirectoryPrefix(std::move(prefix));
-}
-
 void SessionController::setSessionURL(std::optional<QUrl> url)
 {
     _sessionURL = std::move(url);

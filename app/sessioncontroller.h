@@ -39,9 +39,6 @@ public:
     [[nodiscard]] Playlist &playlist() const { return *_playlist; }
     [[nodiscard]] const PlaylistPtr &playlistPtr() const { return _playlist; }
     [[nodiscard]] const std::optional<QUrl> &sessionURL() const { return _sessionURL; }
-    // The session's own folder prefix (none: the user default is in force); every folder text
-    // follows it.
-    void setSessionDirectoryPrefix(std::optional<QString> prefix);
 
     // Writes the state file: the session, the current entry and the position.
     void saveState();

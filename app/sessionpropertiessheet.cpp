@@ -1,6 +1,7 @@
 #include "app/sessionpropertiessheet.h"
 
 #include "app/folderprefixfield.h"
+#include "app/recordeditor.h"
 #include "app/sessioncontroller.h"
 #include "model/playlist.h"
 #include "model/preferences.h"
@@ -24,8 +25,9 @@ QStringList SessionPropertiesSheet::ageUnitsNames()
     return names;
 }
 
-SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, Prompter &prompter, QWidget *parent)
-    : QDialog(parent), _session(session), _sessionURLLabel(new QLineEdit(this)), _agePopUpButton(new QComboBox(this)),
+SessionPropertiesSheet::SessionPropertiesSheet(SessionController &session, RecordEditor &edits, Prompter &prompter,
+                                               QWidget *parent)
+    : QDialog(parent), _session(session), _edits(edits), _sessionURLLabel(new QLineEdit(this)), _agePopUpButton(new QComboBox(this)),
       _prefix(new FolderPrefixField(prompter, tr("Choose the Session's Folder Prefix"), this))
 {
     setObjectName(QStringLiteral("sessionPropertiesSheet"));
@@ -85,8 +87,7 @@ void SessionPropertiesSheet::agePopUpChanged(int index)
     Q_ASSERT(index >= 0 && index < int(ageUnitsOrdered.size()));
     if (index < 0 || index >= int(ageUnitsOrdered.size()))
         return;
-    _session.playlist().setOwnAgeUnits(ageUnitsOrdered[std::size_t(index)]);
-    emit tableSettingsChanged();
+    _edits.setAgeUnits(ageUnitsOrdered[std::size_t(index)]);
 }
 
 QLineEdit *SessionPropertiesSheet::prefixTextfield() const
@@ -96,9 +97,8 @@ QLineEdit *SessionPropertiesSheet::prefixTextfield() const
 
 void SessionPropertiesSheet::setPrefix(std::optional<QString> prefix)
 {
-    _session.setSessionDirectoryPrefix(std::move(prefix));
+    _edits.setDirectoryPrefix(std::move(prefix));
     refresh();
-    emit tableSettingsChanged();
 }
 
 } // namespace listra

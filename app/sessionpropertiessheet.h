@@ -14,11 +14,13 @@ namespace listra {
 
 class FolderPrefixField;
 class Prompter;
+class RecordEditor;
 class SessionController;
 
 // File ▸ Session Properties: where the session file is, and the two settings the session keeps
 // for itself: the unit of the age column and its own folder prefix. Changes take effect at
-// once; closing the sheet marks the session changed, so that the next save point writes it.
+// once, each a step of the undo history; closing the sheet marks the session changed, so that
+// the next save point writes it.
 class SessionPropertiesSheet final : public QDialog {
     Q_OBJECT
 public:
@@ -27,16 +29,12 @@ public:
                                                               AgeUnits::months};
     [[nodiscard]] static QStringList ageUnitsNames();
 
-    SessionPropertiesSheet(SessionController &session, Prompter &prompter, QWidget *parent);
+    SessionPropertiesSheet(SessionController &session, RecordEditor &edits, Prompter &prompter, QWidget *parent);
     ~SessionPropertiesSheet() override;
 
     [[nodiscard]] QLineEdit *sessionURLLabel() const { return _sessionURLLabel; }
     [[nodiscard]] QComboBox *agePopUpButton() const { return _agePopUpButton; }
     [[nodiscard]] QLineEdit *prefixTextfield() const;
-
-signals:
-    // The age unit or the folder prefix changed: the file list shows them out of date.
-    void tableSettingsChanged();
 
 private:
     void refresh();
@@ -44,6 +42,7 @@ private:
     void setPrefix(std::optional<QString> prefix);
 
     SessionController &_session;
+    RecordEditor &_edits;
     QLineEdit *_sessionURLLabel;
     QComboBox *_agePopUpButton;
     FolderPrefixField *_prefix;

@@ -2,6 +2,7 @@
 
 #include "app/pdfwindows.h"
 #include "app/prompter.h"
+#include "app/recordeditor.h"
 #include "app/sessioncontroller.h"
 #include "model/playlist.h"
 #include "platform/desktopopener.h"
@@ -73,14 +74,10 @@ void SideDocumentController::addSideDocument(const QUrl &url)
 
 void SideDocumentController::attach(const PlaylistEntryPtr &entry, const QList<QUrl> &urls)
 {
-    Playlist &list = _session.playlist();
-    if (!entry || !list.items().contains(entry))
+    if (!entry || !_session.playlist().items().contains(entry))
         return;
-    for (const QUrl &url : urls)
-        entry->attachDocument(url);
-    list.markChanged();
+    _edits->attachDocuments(entry, urls);
     _session.saveSessionIfNamed();
-    emit sideDocumentsChanged(entry);
 }
 
 void SideDocumentController::removeSideDocument(const QUrl &url)
@@ -88,11 +85,12 @@ void SideDocumentController::removeSideDocument(const QUrl &url)
     const PlaylistEntryPtr entry = _session.playlist().currentEntry();
     if (!entry)
         return;
-    if (!_prompter->confirm(tr("Remove file button?"), QString(), tr("Remove")))
+    if (!_prompter->confirm(tr("Detach “%1” from “%2”?").arg(url.fileName(), entry->title()),
+                            tr("The file stays on disk."), tr("Detach")))
         return;
-    entry->detachDocuments(url);
-    _session.playlist().markChanged();
-    emit sideDocumentsChanged(entry);
+    // The question may have been open while another session was opened.
+    if (_session.playlist().items().contains(entry))
+        _edits->detachDocument(entry, url);
 }
 
 void SideDocumentController::buttonClicked(const SideDocument &document, Qt::KeyboardModifiers modifiers)

@@ -12,6 +12,7 @@ namespace listra {
 class FileManagerReveal;
 class PdfWindows;
 class Prompter;
+class RecordEditor;
 class SessionController;
 
 // The documents attached to the current entry: attaching them through a file dialog, detaching
@@ -28,6 +29,9 @@ public:
 
     // Not owned; set once while the window is put together.
     void setPrompter(Prompter *prompter) { _prompter = prompter; }
+    // Where attaching and detaching go, so that they can be undone; it tells when an entry's
+    // documents changed.
+    void setEdits(RecordEditor *edits) { _edits = edits; }
 
     // The add button: asks for documents and attaches them to the entry that was current when
     // the button was pressed.
@@ -35,16 +39,13 @@ public:
     // Attaches a document to the current entry (none: nothing happens); a session that has a
     // file is saved at once, an untitled one is only marked changed.
     void addSideDocument(const QUrl &url);
-    // Asks, then detaches every document of the current entry that names this file.
+    // Asks, then detaches every document of the current entry that names this file; the file
+    // itself stays.
     void removeSideDocument(const QUrl &url);
     // A document's button: with Alt held it offers to detach the document, otherwise it opens.
     void buttonClicked(const SideDocument &document, Qt::KeyboardModifiers modifiers);
     // A document tagged exactly "pdf" opens in a PDF window, anything else on the desktop.
     void openSideDocument(const SideDocument &document);
-
-signals:
-    // The entry's documents changed: its row of buttons is out of date.
-    void sideDocumentsChanged(const PlaylistEntryPtr &entry);
 
 private:
     void attach(const PlaylistEntryPtr &entry, const QList<QUrl> &urls);
@@ -53,6 +54,7 @@ private:
     FileManagerReveal &_fileManager;
     PdfWindows &_pdfWindows;
     Prompter *_prompter = nullptr;
+    RecordEditor *_edits = nullptr;
 };
 
 } // namespace listra

@@ -46,7 +46,8 @@ QWidget *WindowPrompter::dialogParent() const
 
 bool WindowPrompter::confirm(const QString &message, const QString &informative, const QString &confirmTitle)
 {
-    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, &_window);
+    // The question is the text; a title bar would cut it.
+    QMessageBox box(QMessageBox::Warning, QObject::tr("Listra"), message, QMessageBox::NoButton, &_window);
     box.setInformativeText(informative);
     QPushButton *yes = box.addButton(confirmTitle, QMessageBox::AcceptRole);
     box.addButton(QObject::tr("Cancel"), QMessageBox::RejectRole);

@@ -8,6 +8,7 @@
 #include "model/textnoteset.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
+#include "views/timeslider.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,6 +96,39 @@ TEST_F(NoteEntryTest, WhatIsTypedWhileTheFilePlaysGoesIntoTheNoteBeingEdited)
     w.view().setFocus();
     EXPECT_EQ(notes[0]->text, QStringLiteral("first again"));
     EXPECT_TRUE(notesFile(entry).contains("first again"));
+}
+
+TEST_F(NoteEntryTest, EscapeGivesUpWhatWasTypedAndANoteJustMade)
+{
+    Window w;
+    const PlaylistEntryPtr entry = openLecture(w);
+    ASSERT_TRUE(entry);
+    InterceptingTextField *field = w.view().noteTextField();
+
+    // N, a word, Escape: no note, no marker, no notes file, nothing to undo.
+    w.player().setTime(2.0);
+    QTest::keyClick(&w.window, Qt::Key_N);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, "draft");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(entry->noteSet().notes().isEmpty());
+    EXPECT_TRUE(w.view().timeSlider()->noteButtons().isEmpty());
+    EXPECT_FALSE(QFile::exists(entry->noteSet().textURL().toLocalFile()));
+    EXPECT_FALSE(w.window.command(QStringLiteral("undoAction"))->isEnabled());
+    EXPECT_NE(QApplication::focusWidget(), field) << "the keys are the window's again";
+
+    // A note that was there keeps its text.
+    entry->noteSet().addNote(2.0, QStringLiteral("kept"));
+    ASSERT_TRUE(entry->noteSet().save());
+    const QByteArray written = notesFile(entry);
+    w.player().setTime(2.0);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, " changed");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(entry->noteSet().notes().constFirst()->text, QStringLiteral("kept"));
+    EXPECT_EQ(field->text(), QStringLiteral("kept"));
+    EXPECT_EQ(notesFile(entry), written);
 }
 
 TEST_F(NoteEntryTest, ConfirmingTheFolderTextWritesNothing)

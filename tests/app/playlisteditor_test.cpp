@@ -3,6 +3,7 @@
 #include "app/listeningcoordinator.h"
 #include "app/playlisteditor.h"
 #include "app/playlisttablecontroller.h"
+#include "views/elidedlabel.h"
 #include "model/appstate.h"
 #include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
@@ -91,6 +92,33 @@ TEST_F(PlaylistEditorTest, RemoveItemsRemovesWhatWasSelectedWhenTheCommandWasGiv
     EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
     w.run("removeItemsAction");
     EXPECT_EQ(w.playlist().items().size(), 3);
+}
+
+TEST_F(PlaylistEditorTest, ARemovedCurrentEntryIsUnloadedAndUndoBringsTheEntriesBack)
+{
+    Window w;
+    addFirst(w);
+    w.select({2, 3});
+    ASSERT_EQ(w.currentTitle(), QStringLiteral("Lesson 3"));
+    w.run("removeItemsAction");
+    EXPECT_EQ(w.prompter.lastQuestion(), QStringLiteral("Remove 2 entries from this session?"));
+    EXPECT_EQ(w.prompter.lastConfirmTitle(), QStringLiteral("Remove"));
+    EXPECT_EQ(titles(w), (QStringList{"Lesson 1", "Lesson 2"}));
+    EXPECT_FALSE(w.playlist().currentEntry());
+    EXPECT_FALSE(w.player().entry()) << "a removed entry would go on recording";
+    EXPECT_TRUE(w.view().entryName()->text().isEmpty());
+    w.run("playPauseAction");
+    EXPECT_FALSE(w.player().isPlaying());
+
+    w.run("undoAction");
+    EXPECT_EQ(titles(w), (QStringList{"Lesson 1", "Lesson 2", "Lesson 3", "Lesson 4"}));
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 3")) << "the first entry put back is current again";
+
+    w.select({0});
+    w.prompter.setConfirmationAnswer(false);
+    w.run("removeItemsAction");
+    EXPECT_EQ(w.prompter.lastQuestion(), QStringLiteral("Remove “Lesson 1” from this session?"));
+    EXPECT_EQ(w.playlist().items().size(), 4);
 }
 
 TEST_F(PlaylistEditorTest, FilesAddedWhileRowsAreSelectedArriveAsRowsAndKeepTheSelection)

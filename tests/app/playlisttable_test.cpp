@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -390,7 +392,7 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     host.commands.entryClearPlayed();
     EXPECT_EQ(items[0]->playedDates().size(), 1) << "the play counted a minute ago is taken back";
     EXPECT_EQ(items[1]->playedDates().size(), 2);
-    EXPECT_FALSE(host.list->isDirty());
+    EXPECT_TRUE(host.list->isDirty()) << "a play taken back must reach the session file too";
 
     host.commands.entryClearPlayed();
     EXPECT_EQ(items[0]->playedDates().size(), 1) << "a play ten days old stays";
@@ -401,7 +403,6 @@ TEST_F(PlaylistTable, ClearCommandsActOnTheSelectedRows)
     EXPECT_FALSE(items[1]->currentTimeRangeSet()->ranges().empty());
     EXPECT_EQ(items[1]->zeros().size(), 1);
     EXPECT_TRUE(host.list->isDirty());
-    EXPECT_EQ(host.display.markerRebuilds, 1) << "zeros cleared: the slider's markers are rebuilt for the current entry";
 }
 
 TEST_F(PlaylistTable, TheContextMenuActsOnTheRowThatWasRightClicked)
@@ -491,27 +492,51 @@ TEST(SplitCommonSuffix, KeepsWholePathComponents)
     }
 }
 
-TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
+TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideItWhoseFilesAreThere)
 {
+    QTemporaryDir root;
+    const auto at = [&root](const QString &path) { return root.filePath(path); };
     struct Case {
         const char *name;
         QStringList others;
+        QStringList there; // files at the new place
         QString newPath;
         bool answer;
-        QStringList questions;
+        QString question; // none: no question
         QStringList expected; // paths of `others` afterwards
+        QString status;
     };
+    const QString a = at("A"), b = at("B");
     const QList<Case> cases{
-        {"several", {"/A/French/L2.mp3", "/A/German/L3.mp3", "/C/L4.mp3"}, "/B/French/L1.mp3", true,
-         {"Move all 2 other entries?"}, {"/B/French/L2.mp3", "/B/German/L3.mp3", "/C/L4.mp3"}},
-        {"one", {"/A/French/L2.mp3"}, "/B/French/L1.mp3", true, {"Move other entry?"}, {"/B/French/L2.mp3"}},
-        {"declined", {"/A/French/L2.mp3"}, "/B/French/L1.mp3", false, {"Move other entry?"}, {"/A/French/L2.mp3"}},
-        {"a folder whose name only begins alike", {"/AB/French/L2.mp3", "/A/L5.mp3"}, "/B/French/L1.mp3", true,
-         {"Move other entry?"}, {"/AB/French/L2.mp3", "/B/L5.mp3"}},
-        {"renamed in its folder", {"/A/French/L10.mp3"}, "/A/French/L2.mp3", true, {}, {"/A/French/L10.mp3"}},
+        {"several", {"A/French/L2.mp3", "A/German/L3.mp3", "C/L4.mp3"}, {"B/French/L2.mp3", "B/German/L3.mp3"},
+         "B/French/L1.mp3", true, QStringLiteral("Move 2 other entries from “%1” to “%2” as well?").arg(a, b),
+         {"B/French/L2.mp3", "B/German/L3.mp3", "C/L4.mp3"}, QStringLiteral("Moved 2 other entries to “%1”.").arg(b)},
+        {"one", {"A/French/L2.mp3"}, {"B/French/L2.mp3"}, "B/French/L1.mp3", true,
+         QStringLiteral("Move 1 other entry from “%1” to “%2” as well?").arg(a, b), {"B/French/L2.mp3"},
+         QStringLiteral("Moved 1 other entry to “%1”.").arg(b)},
+        {"declined", {"A/French/L2.mp3"}, {"B/French/L2.mp3"}, "B/French/L1.mp3", false,
+         QStringLiteral("Move 1 other entry from “%1” to “%2” as well?").arg(a, b), {"A/French/L2.mp3"}, {}},
+        {"one of two there", {"A/French/L2.mp3", "A/German/L3.mp3"}, {"B/German/L3.mp3"}, "B/French/L1.mp3", true,
+         QStringLiteral("Move 1 other entry from “%1” to “%2” as well?").arg(a, b), {"A/French/L2.mp3", "B/German/L3.mp3"},
+         QStringLiteral("Moved 1 other entry to “%2”. 1 other entry from “%1” stays as it is: its file is not in “%2”.")
+             .arg(a, b)},
+        {"none there", {"A/French/L2.mp3", "A/L5.mp3"}, {}, "B/French/L1.mp3", true, {}, {"A/French/L2.mp3", "A/L5.mp3"},
+         QStringLiteral("2 other entries from “%1” stay as they are: their files are not in “%2”.").arg(a, b)},
+        {"a folder whose name only begins alike", {"AB/French/L2.mp3", "A/L5.mp3"}, {"B/L5.mp3"}, "B/French/L1.mp3",
+         true, QStringLiteral("Move 1 other entry from “%1” to “%2” as well?").arg(a, b), {"AB/French/L2.mp3", "B/L5.mp3"},
+         QStringLiteral("Moved 1 other entry to “%1”.").arg(b)},
+        {"renamed in its folder", {"A/French/L10.mp3"}, {}, "A/French/L2.mp3", true, {}, {"A/French/L10.mp3"}, {}},
     };
     for (const Case &c : cases) {
-        host.setEntries(QStringList{"/A/French/L1.mp3"} + c.others);
+        QDir(root.path()).removeRecursively();
+        for (const QString &file : c.there + QStringList{c.newPath}) {
+            QDir().mkpath(QFileInfo(at(file)).absolutePath());
+            QFile(at(file)).open(QIODevice::WriteOnly);
+        }
+        QStringList paths{at("A/French/L1.mp3")};
+        for (const QString &other : c.others)
+            paths.append(at(other));
+        host.setEntries(paths);
         host.table.refreshTable();
         host.table.selectRowAlone(0);
         ScriptedPrompter prompter;
@@ -519,19 +544,40 @@ TEST_F(PlaylistTable, MovedFileOffersToMoveTheEntriesBesideIt)
         host.commands.setPrompter(&prompter);
         host.list->setDirty(false);
 
-        host.commands.entryMovedTo(QUrl::fromLocalFile(c.newPath));
+        host.commands.entryMovedTo(host.list->items()[0], QUrl::fromLocalFile(at(c.newPath)));
 
-        EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), c.newPath) << c.name;
+        EXPECT_EQ(host.list->items()[0]->url().toLocalFile(), at(c.newPath)) << c.name;
         EXPECT_TRUE(host.list->isDirty()) << c.name;
-        EXPECT_EQ(prompter.questionsAsked(), c.questions.size()) << c.name;
-        EXPECT_EQ(prompter.lastQuestion(), c.questions.value(0)) << c.name;
+        EXPECT_EQ(prompter.questionsAsked(), c.question.isEmpty() ? 0 : 1) << c.name;
+        EXPECT_EQ(prompter.lastQuestion(), c.question) << c.name;
         QStringList others;
         for (qsizetype i = 1; i < host.list->items().size(); ++i)
-            others.append(host.list->items()[i]->url().toLocalFile());
+            others.append(host.list->items()[i]->url().toLocalFile().mid(root.path().size() + 1));
         EXPECT_EQ(others, c.expected) << c.name;
+        EXPECT_EQ(prompter.lastStatus(), c.status) << c.name;
         EXPECT_EQ(host.currentTitle(), QFileInfo(c.newPath).completeBaseName()) << c.name;
         host.commands.setPrompter(&host.prompter);
     }
+}
+
+TEST_F(PlaylistTable, FileMovedFollowsTheEntryCurrentWhenItWasGivenNotWhenItsDialogCloses)
+{
+    QTemporaryDir root;
+    const QString moved = root.filePath("elsewhere/A.mp3");
+    QDir().mkpath(root.filePath("elsewhere"));
+    QFile(moved).open(QIODevice::WriteOnly);
+    host.setEntries({root.filePath("A.mp3"), root.filePath("B.mp3")});
+    host.table.refreshTable();
+    host.table.selectRowAndEntry(0);
+    host.prompter.setChosenFiles({moved});
+
+    host.commands.entryMoved();
+    // A ends while the dialog is open, and B becomes current.
+    host.table.selectRowAndEntry(1);
+    ASSERT_EQ(host.currentTitle(), "B");
+
+    ASSERT_TRUE(test::waitUntil([&] { return host.list->items()[0]->url().toLocalFile() == moved; }));
+    EXPECT_EQ(host.list->items()[1]->url().toLocalFile(), root.filePath("B.mp3"));
 }
 
 TEST_F(PlaylistTable, RevealRowCentresARowOutOfView)

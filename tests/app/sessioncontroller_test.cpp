@@ -235,7 +235,8 @@ TEST_F(SessionControllerTest, ANewSessionHasNoneOfTheOldSessionsSettings)
     Session s;
     s.controller.openSessionFile(QUrl::fromLocalFile(session));
     s.playlist().setOwnAgeUnits(AgeUnits::days);
-    s.controller.setSessionDirectoryPrefix(media->path());
+    s.playlist().setOwnDirectoryPrefix(media->path());
+    Preferences::shared().setSessionDirectoryPrefix(media->path());
     s.playlist().setAutomaticallyMoveToHistory(true);
 
     s.controller.newSessionAction();

@@ -176,8 +176,8 @@ TEST_F(SideDocumentsTest, RemovalAsksAndTakesEveryButtonOfThatFile)
     w->prompter.setConfirmationAnswer(false);
     QTest::mouseClick(buttons()[0], Qt::LeftButton, Qt::AltModifier);
     settle();
-    EXPECT_EQ(w->prompter.lastQuestion(), QStringLiteral("Remove file button?"));
-    EXPECT_EQ(w->prompter.lastConfirmTitle(), QStringLiteral("Remove"));
+    EXPECT_EQ(w->prompter.lastQuestion(), QStringLiteral("Detach “transcript.txt” from “%1”?").arg(entry->title()));
+    EXPECT_EQ(w->prompter.lastConfirmTitle(), QStringLiteral("Detach"));
     EXPECT_EQ(entry->sideDocuments().size(), 3);
     EXPECT_EQ(buttons().size(), 3);
     EXPECT_FALSE(w->playlist().isDirty());

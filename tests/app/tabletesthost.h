@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/listeningdisplay.h"
 #include "app/playlistentrycommands.h"
 #include "app/playlisttablecontroller.h"
 #include "app/playlisttableview.h"
+#include "app/recordeditor.h"
 #include "app/scriptedprompter.h"
 #include "app/tablehost.h"
 #include "model/playlist.h"
@@ -33,37 +33,15 @@ public:
     QString revealed;
 };
 
-// What the table's commands redraw of the listening view.
-class CountingDisplay final : public ListeningDisplay {
-public:
-    void showPosition(const PlaylistEntryPtr &, bool, double) override {}
-    void refreshInfo(const PlaylistEntryPtr &, double, std::optional<double>) override {}
-    void showEntry(const PlaylistEntryPtr &) override {}
-    void showWaveformOf(const PlaylistEntryPtr &) override {}
-    void showPhrases(const PhraseList *, double) override {}
-    void showTranscript(const std::shared_ptr<const Transcript> &, const QString &) override {}
-    void showTrack(const PlaylistEntryPtr &, const std::shared_ptr<const LoadedTrack> &) override {}
-    void followTranscript(double, bool) override {}
-    void redrawTimeSlider() override { ++sliderRedraws; }
-    void showLoop(std::optional<LoopSpan>) override {}
-    void markLoopWrap() override {}
-    void flash(const QString &) override {}
-    void collapseFilesView() override {}
-    void rebuildTimeSliderMarkers() override { ++markerRebuilds; }
-    void showEntryMarkers(const PlaylistEntryPtr &) override {}
-
-    int markerRebuilds = 0;
-    int sliderRedraws = 0;
-};
-
 // The playlist editor reduced to what the table asks of it, over a real playlist, with the
 // context menu's commands on a scripted prompter. It records what it is asked; selectEntry
 // follows the listening's rule (a second call for the entry that is already current only
 // reveals its row).
 class TableTestHost final : public TableHost {
 public:
-    TableTestHost() : view(&mainWindow), table(*this, view), commands(*this, table, fileManager, display)
+    TableTestHost() : view(&mainWindow), table(*this, view, edits), commands(*this, table, edits, fileManager)
     {
+        edits.setPlaylist(list);
         commands.setPrompter(&prompter);
         commands.setTextOpener([this](const QUrl &url) {
             openedInEditor = url;
@@ -127,12 +105,12 @@ public:
     [[nodiscard]] QString currentTitle() const { return list->currentEntry() ? list->currentEntry()->title() : QString(); }
 
     std::shared_ptr<Playlist> list = std::make_shared<Playlist>();
+    RecordEditor edits;
     QWidget mainWindow;
     PlaylistTableView view;
     PlaylistTableController table;
     ScriptedPrompter prompter;
     RecordingReveal fileManager;
-    CountingDisplay display;
     PlaylistEntryCommands commands;
 
     bool refreshWhenSelecting = false;
