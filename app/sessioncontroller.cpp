@@ -310,7 +310,7 @@ bool SessionController::loadSession(const QUrl &url, LoadFailure report)
         _listening->selectRow(row);
         _playlist->setCurrentTime(state->currentTime);
         if (const PlaylistEntryPtr &current = _playlist->currentEntry())
-            current->restoreListening(state->currentTimeRangeSet, state->zeros);
+            current->restoreListening(state->currentTimeRangeSet, state->zeros, state->currentListeningCounted);
     }
     showSessionOf(*_playlist);
     setSessionURL(url);

@@ -16,6 +16,7 @@ AppState::AppState(double time, std::optional<QUrl> url, const Playlist &playlis
     if (current) {
         currentTimeRangeSet = current->currentTimeRangeSet();
         zeros = current->zeros();
+        currentListeningCounted = current->hasBeenCompleted();
     }
 }
 

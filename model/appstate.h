@@ -20,6 +20,8 @@ struct AppState {
     std::optional<qint64> currentEntryIndex;
     TimeRangeSetPtr currentTimeRangeSet; // the current entry's own set, shared
     std::optional<QList<double>> zeros;
+    // That listening was counted as a play already: the next start must not count it again.
+    bool currentListeningCounted = false;
 
     AppState() = default;
     // The state to save for the session at playlistURL (none for an unsaved session).

@@ -252,11 +252,12 @@ void PlaylistEntry::startNewListening()
     _cachedTimeRangeIndex.reset();
 }
 
-void PlaylistEntry::restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros)
+void PlaylistEntry::restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros, bool counted)
 {
     if (!ranges)
         return;
     _currentTimeRangeSet = std::move(ranges);
+    _hasBeenCompleted = counted;
     // The index pointed into the set just replaced.
     _cachedTimeRangeIndex.reset();
     if (zeros)

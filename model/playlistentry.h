@@ -114,8 +114,9 @@ public:
     Status finishListening(const ReferenceDate &now);
     // Every reading of a session starts a new, empty listening.
     void startNewListening();
-    // The current listening and zeros kept in the state file; nothing changes without ranges.
-    void restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros);
+    // The current listening and zeros kept in the state file; nothing changes without ranges. A
+    // listening counted as a play already is not counted again when it is finished.
+    void restoreListening(TimeRangeSetPtr ranges, std::optional<QList<double>> zeros, bool counted = false);
 
     // Marks and record editing.
     void addZero(double time);

@@ -570,7 +570,9 @@ Result<AppState> decodeAppState(const QByteArray &bytes)
                                            &Decoder::present<qint64, &Decoder::integer>)
                     && decoder.optionalKey(root, keys::currentTimeRangeSet, state.currentTimeRangeSet,
                                            &Decoder::rangeSetPtr)
-                    && decoder.optionalKey(root, keys::zeros, state.zeros, &Decoder::present<QList<double>, &Decoder::reals>);
+                    && decoder.optionalKey(root, keys::zeros, state.zeros, &Decoder::present<QList<double>, &Decoder::reals>)
+                    && decoder.optionalKey(root, keys::currentListeningCounted, state.currentListeningCounted,
+                                           &Decoder::boolean);
     if (!ok || decoder.failed())
         return Error{decoder.error()};
     return state;
@@ -589,6 +591,8 @@ QByteArray encodeAppState(const AppState &state)
         root.emplace_back(e.w.addString(keys::currentTimeRangeSet), e.rangeSet(*state.currentTimeRangeSet));
     if (state.zeros)
         root.emplace_back(e.w.addString(keys::zeros), e.reals(*state.zeros));
+    if (state.currentListeningCounted)
+        root.emplace_back(e.w.addString(keys::currentListeningCounted), e.w.addBool(true));
     return e.w.finish(e.w.addDict(root));
 }
 

@@ -39,5 +39,6 @@ inline constexpr QLatin1StringView relative = "relative"_L1;
 inline constexpr QLatin1StringView base = "base"_L1;
 
 inline constexpr QLatin1StringView playlistURL = "playlistURL"_L1;
+inline constexpr QLatin1StringView currentListeningCounted = "currentListeningCounted"_L1;
 
 } // namespace listra::keys

@@ -229,6 +229,27 @@ TEST_F(SessionControllerTest, NewOpenAndCloseWriteTheListeningOfTheCurrentEntryF
     }
 }
 
+TEST_F(SessionControllerTest, AListeningCountedBeforeTheProgramEndedIsNotCountedAgainAfterTheStart)
+{
+    const QString session = sessionOfLessons("counted.listra");
+    {
+        Session s;
+        s.controller.openSessionFile(QUrl::fromLocalFile(session));
+        const PlaylistEntryPtr heard = s.playlist().currentEntry();
+        heard->beginRange(0);
+        heard->record(0.9);
+        s.listening.finishCurrentListening();
+        ASSERT_EQ(heard->playedDates().size(), 1);
+        s.controller.saveSessionIfNamed();
+        s.controller.saveState();
+    }
+    // The next start goes on with that listening, and the user moves on.
+    Session s;
+    ASSERT_EQ(s.currentTitle(), QStringLiteral("Lesson 1"));
+    s.listening.finishCurrentListening();
+    EXPECT_EQ(s.playlist().currentEntry()->playedDates().size(), 1);
+}
+
 TEST_F(SessionControllerTest, ANewSessionHasNoneOfTheOldSessionsSettings)
 {
     const QString session = sessionOfLessons("settings.listra");

@@ -237,6 +237,15 @@ TEST(AppStateFile, SavesTheCurrentEntryAndRemovesTheFileWithoutASession)
     ASSERT_TRUE(read->currentTimeRangeSet);
     EXPECT_EQ(read->currentTimeRangeSet->ranges(), b->currentTimeRangeSet()->ranges());
     EXPECT_EQ(read->zeros, (QList<double>{1.25}));
+    EXPECT_FALSE(read->currentListeningCounted);
+    // A listening counted as a play says so, so that the next start does not count it again.
+    b->setCachedDuration(150);
+    b->ensureCurrentTimeRangeSet() = TimeRangeSet({{0, 100}});
+    ASSERT_TRUE(b->finishListening());
+    ASSERT_TRUE(saveAppState(AppState(0, QUrl::fromLocalFile("/m/s.listra"), p), path));
+    const Result<std::optional<AppState>> counted = readAppState(path);
+    ASSERT_TRUE(counted && *counted);
+    EXPECT_TRUE((*counted)->currentListeningCounted);
 
     ASSERT_TRUE(saveAppState(AppState(0, std::nullopt, p), path));
     EXPECT_FALSE(QFile::exists(path));
