@@ -8,10 +8,10 @@ namespace listra {
 // on a thread and a decoder of its own; what comes out is the same as one pass.
 enum class ReadingMode { Parallel, Sequential };
 
-// A lesson of a minute or more is read in parallel too, so that its picture appears at once after
-// a selection; a shorter one reads on one core in a few tens of milliseconds. (A segment lasts
-// at least 20 s, so a short file opens only a few decoders.)
-inline constexpr double parallelReadingFromSeconds = 60;
+// Recordings shorter than this read on one core well under a second; only longer ones are worth
+// the memory of a decoder per core (a lesson of a few minutes read in parallel peaks 5 MB
+// higher, for a picture that comes some 50 ms sooner).
+inline constexpr double parallelReadingFromSeconds = 15 * 60;
 
 [[nodiscard]] inline ReadingMode readingModeForDuration(std::optional<double> seconds)
 {
