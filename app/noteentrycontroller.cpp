@@ -37,6 +37,11 @@ NoteEntryController::NoteEntryController(InterceptingTextField &field, Transport
         cancelNote();
         _keysOwner.setFocus();
     });
+    // An undo from the menu may take away the note being typed: the field stops holding it.
+    connect(&_edits, &RecordEditor::changed, this, [this] {
+        if (_editedNote && _editedEntry && !_editedEntry->noteSet().notes().contains(_editedNote))
+            endEditing();
+    });
 }
 
 NoteEntryController::~NoteEntryController() = default;

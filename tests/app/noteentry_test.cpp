@@ -129,6 +129,14 @@ TEST_F(NoteEntryTest, EscapeGivesUpWhatWasTypedAndANoteJustMade)
     EXPECT_EQ(entry->noteSet().notes().constFirst()->text, QStringLiteral("kept"));
     EXPECT_EQ(field->text(), QStringLiteral("kept"));
     EXPECT_EQ(notesFile(entry), written);
+
+    // Edit ▸ Undo while a new note is typed takes the note away, and the field lets it go.
+    w.player().setTime(6.0);
+    QTest::keyClick(&w.window, Qt::Key_N);
+    QTest::keyClicks(field, "half");
+    w.run("undoAction");
+    EXPECT_EQ(entry->noteSet().notes().size(), 1);
+    EXPECT_TRUE(field->isReadOnly()) << "the field still holds a note no longer there";
 }
 
 TEST_F(NoteEntryTest, ConfirmingTheFolderTextWritesNothing)
