@@ -23,6 +23,7 @@
 #include "app/sessioncontroller.h"
 #include "app/sessionpropertiessheet.h"
 #include "app/sidedocumentcontroller.h"
+#include "app/windowdrops.h"
 #include "app/windowprompter.h"
 #include "common/problemlog.h"
 #include "common/resourceloader.h"
@@ -52,6 +53,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QMenuBar>
 #include <QSettings>
@@ -98,6 +100,7 @@ MainWindow::MainWindow(DesktopServices desktop, QWidget *parent)
     followListeningKeysOfPdfWindows();
     buildCommandBar();
     buildTranscriptPane();
+    acceptDrops();
     connect(_session, &SessionController::sessionFileUsed, this, [](const QString &path) {
         RecentSessions::add(path);
     });
@@ -534,6 +537,17 @@ void MainWindow::buildCommandBar()
         if (!_session->playlist().filterText().isEmpty())
             showFilterStatus();
     });
+}
+
+void MainWindow::acceptDrops()
+{
+    auto *drops = new WindowDrops(*this, [this](const DroppedFiles &dropped) { _editor->addDropped(dropped); }, this);
+    // The text fields would take a dropped file's path as text, and a floating pane is a window
+    // of its own.
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        drops->watch(*field);
+    for (QDockWidget *pane : findChildren<QDockWidget *>())
+        drops->watch(*pane);
 }
 
 void MainWindow::buildTranscriptPane()

@@ -122,6 +122,8 @@ private:
     void buildCommandBar();
     // The transcript pane at the window's side, shown or hidden from the View menu.
     void buildTranscriptPane();
+    // Files, folders and session files dropped on any part of the window.
+    void acceptDrops();
     // What Export Notes… exports: the selected rows, or else the current entry.
     [[nodiscard]] QList<PlaylistEntryPtr> entriesToExport() const;
     void filterChanged(const QString &text);

@@ -77,11 +77,26 @@ void PlaylistEditor::addAndSelectFirst(const QList<QUrl> &urls)
     });
 }
 
-void PlaylistEditor::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then)
+void PlaylistEditor::addDropped(const DroppedFiles &dropped)
 {
-    addURLsThen(urls, before, [then = std::move(then)](const AddOutcome &) {
+    if (!dropped.session) {
+        addAndSelectFirst(dropped.files);
+        return;
+    }
+    const QUrl session = *dropped.session;
+    if (dropped.files.isEmpty()) {
+        _session.openSessionFile(session);
+        return;
+    }
+    addURLs(dropped.files, nullptr, [this, session](const std::optional<QUrl> &) { _session.openSessionFile(session); });
+}
+
+void PlaylistEditor::addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
+                             std::function<void(const std::optional<QUrl> &firstPlaced)> then)
+{
+    addURLsThen(urls, before, [then = std::move(then)](const AddOutcome &outcome) {
         if (then)
-            then();
+            then(outcome.firstPlaced);
     });
 }
 

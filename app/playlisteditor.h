@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/droppedfiles.h"
 #include "app/tablehost.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ public:
 
     // Adds files or folders at the end and selects the first added one.
     void addAndSelectFirst(const QList<QUrl> &urls);
+    // What was dropped on the window: the files added as addAndSelectFirst adds them, then a
+    // session file opened after the open session (with those files) was saved.
+    void addDropped(const DroppedFiles &dropped);
     // The File menu's commands.
     void openPressed();
     void addFolderPressed();
@@ -48,7 +52,8 @@ public:
     // TableHost
     Playlist &playlist() override;
     void selectEntry(qsizetype row) override;
-    void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then) override;
+    void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
+                 std::function<void(const std::optional<QUrl> &firstPlaced)> then) override;
 
 private:
     // What one add did.

@@ -1,5 +1,6 @@
 #include "app/playlisttablecontroller.h"
 
+#include "app/droppedfiles.h"
 #include "app/durationmeasurer.h"
 #include "app/filterstatus.h"
 #include "app/playlisttablemodel.h"
@@ -435,11 +436,6 @@ bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype r
 {
     const PlaylistEntryPtr target = _model->entryAt(row);
     const QList<QUrl> urls = data.urls();
-    QList<QUrl> files;
-    for (const QUrl &url : urls) {
-        if (url.isLocalFile())
-            files.append(url);
-    }
 
     // A URL that is not a local file: added only when it opens as audio.
     const auto remote = std::find_if(urls.cbegin(), urls.cend(), [](const QUrl &url) { return !url.isLocalFile(); });
@@ -449,41 +445,39 @@ bool PlaylistTableController::dropFromOutside(const QMimeData &data, qsizetype r
         selectRowAndEntry(row);
     }
 
-    if (files.isEmpty())
+    const DroppedFiles dropped = droppedFiles(urls);
+    if (dropped.isEmpty())
         return false;
 
-    // The files in front of a session file are added to the open session, which is then saved
-    // before the dropped session opens; what follows the session file is ignored.
-    QList<QUrl> added;
-    std::optional<QUrl> session;
-    for (const QUrl &file : std::as_const(files)) {
-        if (file.toLocalFile().endsWith(QLatin1String(".listra"))) {
-            session = QUrl::fromLocalFile(file.toLocalFile());
-            break;
-        }
-        added.append(QUrl::fromLocalFile(file.toLocalFile()));
-    }
-
     QPointer<PlaylistTableController> self(this);
-    std::function<void()> then;
-    if (session) {
-        const QUrl sessionURL = *session;
-        then = [self, sessionURL] {
+    std::function<void(const std::optional<QUrl> &)> then;
+    if (dropped.session) {
+        then = [self, session = *dropped.session](const std::optional<QUrl> &) {
             if (self)
-                emit self->sessionFileDropped(sessionURL);
+                emit self->sessionFileDropped(session);
         };
     } else {
-        then = [self, row] {
+        // The first file dropped becomes current where it landed: files already in the session
+        // move to the drop, and a row number taken before the drop may name another entry by now.
+        then = [self](const std::optional<QUrl> &firstPlaced) {
             if (!self)
                 return;
             self->reloadTable();
-            self->selectRowAndEntry(row);
+            if (!firstPlaced)
+                return;
+            const QList<PlaylistEntryPtr> &rows = self->playlist().filteredItems();
+            for (qsizetype at = 0; at < rows.size(); ++at) {
+                if (rows[at]->url() == *firstPlaced) {
+                    self->selectRowAndEntry(at);
+                    return;
+                }
+            }
         };
     }
-    if (added.isEmpty())
-        then();
+    if (dropped.files.isEmpty())
+        then(std::nullopt);
     else
-        _host.addURLs(added, target, std::move(then));
+        _host.addURLs(dropped.files, target, std::move(then));
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 
 namespace listra {
 
@@ -23,9 +24,10 @@ public:
     virtual void selectEntry(qsizetype row) = 0;
     // Adds files and every regular file below folders (in path order) in front of `before`
     // (null: at the end); may run in the background with a progress dialog; `then` runs on the
-    // main thread once all were added (not after a cancel).
+    // main thread once all were added (not after a cancel), with the first file that is in the
+    // session now (none: every one was refused).
     virtual void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
-                         std::function<void()> then) = 0;
+                         std::function<void(const std::optional<QUrl> &firstPlaced)> then) = 0;
 };
 
 } // namespace listra

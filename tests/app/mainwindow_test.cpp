@@ -35,6 +35,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
+#include <QMimeData>
 #include <QSettings>
 #include <QSlider>
 #include <QStandardPaths>
@@ -707,6 +708,44 @@ TEST_F(MainWindowTest, AReportLeavesTheStatusBarAfterAWhileOrWithItsSession)
     w.run("closeSessionAction");
     ASSERT_TRUE(w.playlist().items().isEmpty());
     EXPECT_TRUE(bar->currentMessage().isEmpty()) << bar->currentMessage().toStdString();
+}
+
+TEST_F(MainWindowTest, FilesDroppedOnATextFieldJoinTheSessionAndASessionFileOpens)
+{
+    const QString other = media->filePath("Other.listra");
+    {
+        Playlist playlist;
+        playlist.add(QUrl::fromLocalFile(media->filePath("lessons/part2/Lesson 4.mp3")));
+        ASSERT_TRUE(playlist.save(other));
+    }
+    // As the window system delivers a drop to the widget under the pointer.
+    const auto dropOn = [](QWidget *widget, const QList<QUrl> &urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at = QRectF(widget->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(widget, &drop);
+        return drop.isAccepted();
+    };
+    Window w;
+    QLineEdit *note = w.view().noteTextField();
+    EXPECT_TRUE(dropOn(note, {QUrl::fromLocalFile(media->filePath("lessons/Lesson 2.mp3"))}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.currentTitle() == QStringLiteral("Lesson 2"); }));
+    EXPECT_FALSE(note->text().contains("Lesson 2")) << "the file is no text for the field";
+
+    // The files in front of a session file join the open session, which is saved (or not) before
+    // the dropped one opens.
+    w.prompter.setSaveChoice(Prompter::SaveChoice::DontSave);
+    EXPECT_TRUE(dropOn(w.window.commandBar().filterField(),
+                       {QUrl::fromLocalFile(media->filePath("lessons/Lesson 1.mp3")), QUrl::fromLocalFile(other)}));
+    ASSERT_TRUE(test::waitUntil([&] { return w.session().sessionURL() == QUrl::fromLocalFile(other); }));
+    EXPECT_EQ(w.prompter.questionsAsked(), 1);
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 4"));
+    EXPECT_TRUE(w.window.commandBar().filterField()->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, ClosingASessionStopsItsFile)

@@ -156,7 +156,7 @@ TEST_F(PlaylistEditorTest, FilesAddedWhileRowsAreSelectedArriveAsRowsAndKeepTheS
         bool done = false;
         w.window.editor().addURLs({QUrl::fromLocalFile(media->filePath(QString::fromLatin1(c.added)))},
                                   c.before >= 0 ? w.playlist().filteredItems()[c.before] : nullptr,
-                                  [&] { done = true; });
+                                  [&](const std::optional<QUrl> &) { done = true; });
         ASSERT_TRUE(test::waitUntil([&] { return done; })) << c.added;
         EXPECT_EQ(selectedTitles(), chosen) << c.added;
         EXPECT_EQ(w.playlist().currentEntry(), current) << c.added;

@@ -344,6 +344,13 @@ TEST_F(PlaylistTable, FolderDroppedBetweenRowsTwoAndThree)
     EXPECT_EQ(host.titles(), (QStringList{"A", "B", "C", "a", "b", "c", "D"}));
     EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{3});
     EXPECT_EQ(host.currentTitle(), "a");
+
+    // Dropped again after the last row: its files move there and the first of them is current,
+    // though the row the drop fell on is past the end by then.
+    EXPECT_TRUE(host.table.acceptDrop(data, 7, false));
+    EXPECT_EQ(host.titles(), (QStringList{"A", "B", "C", "D", "a", "b", "c"}));
+    EXPECT_EQ(host.currentTitle(), "a");
+    EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{4});
 }
 
 TEST_F(PlaylistTable, FilesDroppedBeforeASessionFileJoinTheSavedSession)

@@ -1,6 +1,12 @@
 #include "app/playlisttablemodel.h"
 #include "tests/app/tabletesthost.h"
+#include "tests/app/testwindow.h"
 #include "tests/support/testsupport.h"
+#include "waveform/waveformview.h"
+
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include <QGuiApplication>
 #include <QTest>
@@ -14,7 +20,8 @@ using namespace listra;
 namespace {
 
 // Runs before main() creates the application: the test's windows go to the X server of the
-// test services, where a drag reads real pointer events. Without it the test is skipped, and the
+// test services, where a drag reads real pointer events (and a drop goes where the window system
+// finds it). Without it the test is skipped, and the
 // application must still start, so it then stays offscreen.
 const bool onTestDisplay = [] {
     const QByteArray display = qgetenv("LISTRA_TEST_DISPLAY");
@@ -101,6 +108,77 @@ TEST(TableDrag, RowsDraggedWithTheMouseAreMovedInsteadOfRemoved)
     EXPECT_EQ(host.table.model().rowCount(), 4);
     EXPECT_EQ(host.currentTitle(), "A");
     EXPECT_EQ(host.view.selectedRowNumbers(), QList<qsizetype>{1});
+}
+
+namespace {
+
+// Where a file manager's drag starts: a press on it drags the file.
+class FileSource final : public QWidget {
+public:
+    explicit FileSource(QUrl file) : _file(std::move(file)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        auto *files = new QMimeData;
+        files->setUrls({_file});
+        auto *drag = new QDrag(this);
+        drag->setMimeData(files);
+        drag->exec(Qt::CopyAction);
+    }
+
+private:
+    QUrl _file;
+};
+
+} // namespace
+
+TEST(WindowDrop, AFileDraggedOntoTheWaveformJoinsTheSession)
+{
+    if (!onTestDisplay)
+        GTEST_SKIP() << "LISTRA_TEST_DISPLAY is not set";
+    FakePointer pointer;
+    ASSERT_TRUE(pointer.isOpen());
+    test::startWithoutStateOrSettings();
+    QTemporaryDir media;
+    const QString lesson = test::makeTone(media.filePath("Lesson 1.mp3"), 1.0);
+
+    test::Window w;
+    w.window.setGeometry(300, 80, 1000, 700);
+    w.window.raise();
+    FileSource source(QUrl::fromLocalFile(lesson));
+    source.setGeometry(1400, 100, 120, 120);
+    source.show();
+    source.raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+
+    const QPoint start = source.mapToGlobal(source.rect().center());
+    WaveformView *waveform = w.view().waveformView();
+    const QPoint end = waveform->mapToGlobal(waveform->rect().center());
+    pointer.moveTo(start);
+    ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == start; }));
+    constexpr int steps = 30;
+    int step = 0;
+    bool released = false;
+    QTimer gesture;
+    gesture.setInterval(25);
+    QObject::connect(&gesture, &QTimer::timeout, [&] {
+        ++step;
+        if (step <= steps) {
+            pointer.moveTo(start + (end - start) * step / steps);
+        } else if (step == steps + 4) {
+            pointer.setButtonDown(false);
+            released = true;
+            gesture.stop();
+        }
+    });
+    gesture.start();
+    // The press starts the drag, whose own loop plays the rest of the gesture from the timer.
+    pointer.setButtonDown(true);
+    ASSERT_TRUE(test::waitUntil([&] { return released; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 1 && w.playlist().currentEntry(); }, 8000));
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
 }
 
 // Xlib defines macros (Status, None, Bool, ...) that clash with names above, so it comes last.

@@ -71,18 +71,23 @@ public:
     }
 
     // Files, and the regular files below folders in path order, as the editor adds them.
-    void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before, std::function<void()> then) override
+    void addURLs(const QList<QUrl> &urls, const PlaylistEntryPtr &before,
+                 std::function<void(const std::optional<QUrl> &firstPlaced)> then) override
     {
+        std::optional<QUrl> firstPlaced;
         for (const QUrl &url : urls) {
             QStringList paths{url.toLocalFile()};
             QDirIterator it(url.toLocalFile(), QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext())
                 paths.append(it.next());
             std::sort(paths.begin(), paths.end());
-            for (const QString &path : std::as_const(paths))
+            for (const QString &path : std::as_const(paths)) {
                 list->add(QUrl::fromLocalFile(path), before.get());
+                if (!firstPlaced && list->indexOfUrl(QUrl::fromLocalFile(path)) >= 0)
+                    firstPlaced = QUrl::fromLocalFile(path);
+            }
         }
-        then();
+        then(firstPlaced);
     }
 
     // Entries for files that need not exist (the file is not opened).
