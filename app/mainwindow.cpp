@@ -520,6 +520,7 @@ void MainWindow::buildCommandBar()
     });
     connect(_commandBar, &CommandBar::filterChanged, this, &MainWindow::filterChanged);
     connect(_commandBar, &CommandBar::keysReturned, _view, [this] { _view->setFocus(Qt::OtherFocusReason); });
+    connect(panel, &TransportViewController::keysReturned, _view, [this] { _view->setFocus(Qt::OtherFocusReason); });
     // Another session brings its own filter (none, when it was just opened).
     connect(_session, &SessionController::playlistReplaced, this, [this] {
         const QSignalBlocker quiet(_commandBar->filterField());

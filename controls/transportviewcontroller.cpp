@@ -1,13 +1,13 @@
 #include "controls/transportviewcontroller.h"
 
 #include "controls/controlsresources.h"
+#include "controls/ratefield.h"
 #include "controls/transport.h"
 #include "views/tintedbutton.h"
 
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -39,12 +39,19 @@ TransportViewController::TransportViewController(QWidget *parent)
     // on the listening wherever the pointer was last.
     for (QSlider *slider : {_rateSlider, _volumeSlider})
         slider->setFocusPolicy(Qt::NoFocus);
-    _rateText = new QLineEdit(QString::number(Transport::normalRate), this);
-    _rateText->setReadOnly(true);
-    _rateText->setAlignment(Qt::AlignCenter);
-    _rateText->setFocusPolicy(Qt::NoFocus);
-    _rateText->setToolTip(tr("The speed: 45 is normal, 90 twice as fast"));
+    _rateText = new RateField(this);
+    _rateText->showRate(Transport::normalRate);
+    _rateText->setToolTip(tr("The speed: 45 is normal, 90 twice as fast, 23 the slowest. Type one and press Enter."));
     _rateText->setFixedWidth(_rateText->fontMetrics().horizontalAdvance(QStringLiteral("000")) + 16);
+    connect(_rateText, &RateField::rateTyped, this, [this](int rate) {
+        if (_transport)
+            _transport->setRate(rate);
+    });
+    connect(_rateText, &RateField::stepRequested, this, [this](int steps) {
+        if (_transport)
+            _transport->run(steps > 0 ? TransportCommand::faster : TransportCommand::slower);
+    });
+    connect(_rateText, &RateField::leaveRequested, this, &TransportViewController::keysReturned);
 
     connect(_rateSlider, &QSlider::valueChanged, this, [this](int value) {
         if (_transport)
@@ -187,7 +194,7 @@ void TransportViewController::showRate()
         const QSignalBlocker blocker(_rateSlider);
         _rateSlider->setValue(rate);
     }
-    _rateText->setText(QString::number(rate));
+    _rateText->showRate(rate);
 }
 
 void TransportViewController::showPlayerState()

@@ -10,11 +10,11 @@
 class QAbstractButton;
 class QAction;
 class QHBoxLayout;
-class QLineEdit;
 class QSlider;
 
 namespace listra {
 
+class RateField;
 class Transport;
 
 // The listening controls of the main window: an action for every transport command, buttons
@@ -36,7 +36,8 @@ public:
 
     [[nodiscard]] QSlider *rateSlider() const { return _rateSlider; }
     [[nodiscard]] QSlider *volumeSlider() const { return _volumeSlider; }
-    [[nodiscard]] QLineEdit *rateText() const { return _rateText; }
+    // The rate as a number, which the user may type.
+    [[nodiscard]] RateField *rateText() const { return _rateText; }
     // The volume slider as 0 to 1.
     [[nodiscard]] float volumeSliderValue() const;
 
@@ -48,6 +49,10 @@ public:
     // Answers whether an Alt key is held (Faster and Slower then go to normal speed); tests
     // replace it.
     void setAltHeldProbe(std::function<bool()> probe) { _altHeld = std::move(probe); }
+
+signals:
+    // The user is done typing a rate: the keyboard belongs to the window again.
+    void keysReturned();
 
 private:
     void buildActions();
@@ -64,7 +69,7 @@ private:
     Transport *_transport = nullptr;
     QSlider *_rateSlider = nullptr;
     QSlider *_volumeSlider = nullptr;
-    QLineEdit *_rateText = nullptr;
+    RateField *_rateText = nullptr;
     std::map<TransportCommand, QAction *> _actions;
     std::map<TransportCommand, QAbstractButton *> _buttons;
     std::function<bool()> _altHeld;

@@ -13,6 +13,8 @@
 #include "views/infoviewcontroller.h"
 #include "controls/commandbar.h"
 #include "controls/filterfield.h"
+#include "controls/ratefield.h"
+#include "controls/transport.h"
 #include "controls/transportcommand.h"
 #include "controls/transportviewcontroller.h"
 #include "model/appstate.h"
@@ -309,6 +311,28 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
         reached = QApplication::focusWidget() == view.tableView();
     }
     EXPECT_TRUE(reached);
+}
+
+TEST_F(MainWindowTest, ARateTypedInTheRateFieldIsSetAndEnterGivesTheKeysBack)
+{
+    Window w;
+    addLessons(w);
+    QApplication::setActiveWindow(&w.window);
+    RateField *field = w.view().transportViewController()->rateText();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    // Space, the brackets and the digits are the field's while it has the keyboard.
+    QTest::keyClicks(field, QStringLiteral("6 ]0"));
+    EXPECT_FALSE(w.player().isPlaying());
+    EXPECT_EQ(w.window.transport().rate(), Transport::normalRate);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(w.window.transport().rate(), 60);
+    EXPECT_FLOAT_EQ(w.player().rate(), 60.0f / 45.0f);
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w.window, Qt::Key_Space);
+    EXPECT_TRUE(w.player().isPlaying());
+    w.run("pauseAction");
 }
 
 TEST_F(MainWindowTest, NoNameWidensTheWindowAndItsSmallestSizeStillShowsEverything)

@@ -1,5 +1,6 @@
 // The transport panel over a real transport: its buttons, actions and sliders send the
 // transport's commands, and it shows the transport's state however that changed.
+#include "controls/ratefield.h"
 #include "controls/transport.h"
 #include "controls/transportdelegate.h"
 #include "controls/transportviewcontroller.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -150,6 +152,49 @@ TEST_F(TransportPanelTest, TheSlidersSetTheTransportAndShowWhatOtherInputsSet)
     transport.setRate(60);
     EXPECT_EQ(rate->value(), 60);
     EXPECT_EQ(panel.rateText()->text(), QStringLiteral("60"));
+}
+
+TEST_F(TransportPanelTest, ARateTypedIntoTheFieldIsSetThroughTheTransport)
+{
+    RateField *field = panel.rateText();
+    EXPECT_FALSE(field->isReadOnly());
+    EXPECT_NE(field->focusPolicy(), Qt::NoFocus);
+    int keysReturned = 0;
+    QObject::connect(&panel, &TransportViewController::keysReturned, [&] { ++keysReturned; });
+    struct Case {
+        const char *typed;
+        Qt::Key key;
+        int rate;          // the transport's afterwards
+        const char *shown; // the field's afterwards
+    };
+    const Case cases[] = {
+        {"30", Qt::Key_Return, 30, "30"},
+        {"90", Qt::Key_Enter, 90, "90"},
+        {"5", Qt::Key_Return, Transport::minimumRate, "23"}, // below the slowest the player plays
+        {"7", Qt::Key_Escape, Transport::minimumRate, "23"}, // Escape leaves it as it was
+        {"95", Qt::Key_Return, Transport::minimumRate, "23"}, // 95 cannot be typed: 9, raised
+        {"x 4", Qt::Key_Return, Transport::minimumRate, "23"}, // only digits: "4", raised to the slowest
+        {"", Qt::Key_Up, 24, "24"},
+        {"", Qt::Key_Down, Transport::minimumRate, "23"},
+        {"", Qt::Key_Return, Transport::minimumRate, "23"}, // emptied: the rate stays
+    };
+    int left = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        field->setFocus();
+        field->selectAll();
+        if (*c.typed)
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        else if (c.key == Qt::Key_Return)
+            QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, c.key);
+        EXPECT_EQ(transport.rate(), c.rate);
+        EXPECT_EQ(panel.rateSlider()->value(), c.rate);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.shown));
+        if (c.key != Qt::Key_Up && c.key != Qt::Key_Down) {
+            EXPECT_EQ(keysReturned, ++left);
+        }
+    }
 }
 
 TEST_F(TransportPanelTest, FasterAndSlowerWithAltHeldGoBackToNormalSpeed)
