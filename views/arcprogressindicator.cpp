@@ -109,6 +109,14 @@ double ArcProgressIndicator::radius() const
     return std::min(width(), height()) / 2.5;
 }
 
+double ArcProgressIndicator::lineWidth() const
+{
+    // Beyond the radius there is a tenth of the side on each side of the circle, less a pixel
+    // for the smoothed edge: a small dial draws a thinner line rather than lose its outside.
+    const double room = std::min(width(), height()) * 0.2 - 2.0;
+    return std::max(1.0, std::min(_arcWidth, room));
+}
+
 void ArcProgressIndicator::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -128,7 +136,7 @@ void ArcProgressIndicator::paintRing(QPainter &painter)
         const QRectF circle = circleAround(QRectF(rect()).center(), radius());
         appendClockwiseArc(ring, circle, -90.0, 90.0);
         appendClockwiseArc(ring, circle, 90.0, -90.0);
-        ringPainter.strokePath(ring, QPen(*_bgColor, _arcWidth, Qt::SolidLine, Qt::FlatCap));
+        ringPainter.strokePath(ring, QPen(*_bgColor, lineWidth(), Qt::SolidLine, Qt::FlatCap));
     }
     painter.drawPixmap(0, 0, _ring);
 }
@@ -156,7 +164,7 @@ void ArcProgressIndicator::paintEvent(QPaintEvent *)
         appendClockwiseArc(arc, circle, -90.0, 90.0);
         appendClockwiseArc(arc, circle, 90.0, end);
     }
-    painter.strokePath(arc, QPen(_fgColor, _arcWidth, Qt::SolidLine, _lineCapStyle));
+    painter.strokePath(arc, QPen(_fgColor, lineWidth(), Qt::SolidLine, _lineCapStyle));
 }
 
 } // namespace listra

@@ -20,7 +20,7 @@ public:
     void setBgColor(const std::optional<QColor> &colour);
     [[nodiscard]] QColor fgColor() const { return _fgColor; }
     void setFgColor(const QColor &colour);
-    // Line width of ring and arc.
+    // Line width of ring and arc, where the view is large enough for it (lineWidth()).
     [[nodiscard]] double arcWidth() const { return _arcWidth; }
     void setArcWidth(double width);
     // Cap of the arc's ends; the ring always has flat ends.
@@ -42,6 +42,8 @@ protected:
 
 private:
     [[nodiscard]] double radius() const;
+    // The arc width, narrowed in a view too small for it so that the ring stays whole.
+    [[nodiscard]] double lineWidth() const;
     void paintRing(QPainter &painter);
 
     std::optional<QColor> _bgColor;

@@ -126,7 +126,7 @@ void TimeSlider::setEntry(const PlaylistEntryPtr &entry)
     for (const TextNotePtr &note : shown->noteSet().notes()) {
         if (!note)
             continue;
-        auto button = std::make_shared<NoteButton>(this, QStringLiteral("remove"), note->time, markerFrame(note->time));
+        auto button = std::make_shared<NoteButton>(this, QStringLiteral("note"), note->time, markerFrame(note->time));
         button->setNote(note);
         _noteButtons.append(std::move(button));
     }

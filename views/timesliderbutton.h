@@ -21,7 +21,7 @@ public:
     // Points, in either direction, beyond which a release removes the marker.
     static constexpr double removeDistance = 20.0;
 
-    // normalImageName names an image of the application's resources ("zed", "remove").
+    // normalImageName names an image of the application's resources ("zed", "note").
     TimeSliderButton(TimeSlider *timeSlider, const QString &normalImageName, double time, const QRect &frame);
     virtual ~TimeSliderButton();
     TimeSliderButton(const TimeSliderButton &) = delete;

@@ -76,6 +76,31 @@ TEST(ArcProgressIndicator, ArcsGrowClockwiseFromTwelveOClock)
     expectPixels(image, {{40, 45}, {40, 225}}, background);
 }
 
+TEST(ArcProgressIndicator, TheRingStaysWholeInASmallView)
+{
+    // The window's smallest size gives the dials 36 points; a line of 15 around a radius of
+    // 14.4 would be cut off at the edges.
+    for (const int side : {36, 50, 100}) {
+        SCOPED_TRACE(side);
+        ArcProgressIndicator arc;
+        arc.resize(side, side);
+        arc.setBgColor(QColor(Qt::green));
+        arc.setFgColor(Qt::blue);
+        arc.setValue(0.6);
+        const QImage image = arc.grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        int inked = 0;
+        for (int i = 0; i < side; ++i) {
+            for (const QPoint edge : {QPoint(i, 0), QPoint(i, side - 1), QPoint(0, i), QPoint(side - 1, i)})
+                inked += image.pixelColor(edge) != background;
+        }
+        EXPECT_EQ(inked, 0) << "the ring touches the view's edge";
+        // Still a ring, with a hole: the centre is not painted.
+        EXPECT_EQ(image.pixelColor(side / 2, side / 2), background);
+        EXPECT_EQ(image.pixelColor(side / 2, side / 2 - int(side / 2.5)), QColor(Qt::blue));
+    }
+}
+
 TEST(Clock, HandsPointToTheTimeShown)
 {
     struct Row {

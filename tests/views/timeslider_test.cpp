@@ -341,7 +341,10 @@ TEST_F(TimeSliderTest, ANoteMarkerClickSeeksToItsNote)
     entry->noteSet().addNote(2.5, QStringLiteral("bridge"));
     slider.setEntry(entry);
     NoteButton *marker = slider.noteButtons()[0].get();
-    EXPECT_EQ(marker->normalImage(), marker->removeImage());
+    // A note looks like a note; only a marker dragged away shows what its release will do.
+    ASSERT_NE(marker->normalImage(), nullptr);
+    EXPECT_EQ(marker->normalImage(), TimeSliderButton::namedImage(QStringLiteral("note")));
+    EXPECT_NE(marker->normalImage(), marker->removeImage());
     press(marker, centreOf(marker));
     release(marker, centreOf(marker) + QPointF(20.0, 20.0));
     EXPECT_DOUBLE_EQ(player.time(), 2.5);
@@ -349,7 +352,7 @@ TEST_F(TimeSliderTest, ANoteMarkerClickSeeksToItsNote)
 
     // Without a note a click does nothing. (A marker the slider does not show gets the gesture
     // straight away.)
-    NoteButton bare(&slider, QStringLiteral("remove"), 1.0, QRect(0, 0, 17, 17));
+    NoteButton bare(&slider, QStringLiteral("note"), 1.0, QRect(0, 0, 17, 17));
     bare.press({8.0, 8.0});
     bare.release({8.0, 8.0});
     EXPECT_DOUBLE_EQ(player.time(), 2.5);
