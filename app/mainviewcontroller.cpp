@@ -196,7 +196,7 @@ void MainViewController::buildLayout()
     _expandButton->setCheckable(true);
     _expandButton->setFocusPolicy(Qt::NoFocus);
     _expandButton->setText(QStringLiteral("⤢"));
-    _expandButton->setToolTip(tr("Let the file list cover the window"));
+    showExpandButtonTip();
     connect(_expandButton, &QToolButton::clicked, this, &MainViewController::expandPressed);
     _filesHeader->addWidget(_expandButton);
     _filesHeader->addStretch(1);
@@ -515,7 +515,16 @@ void MainViewController::expandFilesView()
     _displayPanel->hide();
     _filesViewExpanded = true;
     _expandButton->setChecked(true);
+    showExpandButtonTip();
     emit filesViewExpandedChanged(true);
+}
+
+void MainViewController::showExpandButtonTip()
+{
+    // What a click does next, as the button toggles.
+    _expandButton->setToolTip(_filesViewExpanded ? tr("Show the player above the file list again")
+                                                 : tr("Let the file list cover the window"));
+    _expandButton->setAccessibleName(_expandButton->toolTip());
 }
 
 void MainViewController::collapseFilesView()
@@ -524,6 +533,7 @@ void MainViewController::collapseFilesView()
     _table->revealCurrentEntry();
     _filesViewExpanded = false;
     _expandButton->setChecked(false);
+    showExpandButtonTip();
     emit filesViewExpandedChanged(false);
 }
 

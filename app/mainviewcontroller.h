@@ -78,6 +78,7 @@ public:
     void expandFilesView();
     void expandPressed();
     [[nodiscard]] bool filesViewExpanded() const { return _filesViewExpanded; }
+    [[nodiscard]] QToolButton *expandButton() const { return _expandButton; }
 
     // The parts of the window, for the window's wiring, its menus and tests.
     [[nodiscard]] TransportViewController *transportViewController() const { return _transport; }
@@ -114,6 +115,7 @@ protected:
 private:
     void buildLayout();
     void fitDigitFonts();
+    void showExpandButtonTip();
     void refreshWaveform();
     // The chapter heard at the position, under the name.
     void showChapterAt(double seconds);

@@ -33,6 +33,8 @@ constexpr int focusFrameWidth = 2;
 PlaylistTableView::PlaylistTableView(QWidget *parent) : QTableView(parent)
 {
     setSelectionBehavior(SelectRows);
+    // Rows are what is selected: Tab goes on to the next field instead of to the next cell.
+    setTabKeyNavigation(false);
     setSelectionMode(ExtendedSelection);
     setEditTriggers(NoEditTriggers);
     setDragEnabled(true);
@@ -85,34 +87,54 @@ void PlaylistTableView::setPlaceholderText(const QString &text)
     viewport()->update();
 }
 
-bool PlaylistTableView::event(QEvent *event)
-{
-    const bool handled = QTableView::event(event);
-    // The frame around the rows turns to the highlight colour while the list has the keyboard,
-    // as a text field's does: the frame belongs to the table, outside the scrolled rows.
-    if (event->type() == QEvent::Paint && hasFocus()) {
+namespace {
+
+// The frame in the highlight colour around the list while it has the keyboard, as a text field
+// shows one: over the rows and the header, since the style's own frame is a single pixel, and
+// shown only then, so that scrolling an unfocused list moves its rows by copying them.
+class FocusRing final : public QWidget {
+public:
+    explicit FocusRing(QWidget *parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         QPen pen(palette().color(QPalette::Highlight), focusFrameWidth);
         pen.setJoinStyle(Qt::MiterJoin);
         painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
         const qreal inset = focusFrameWidth / 2.0;
         painter.drawRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset));
     }
-    return handled;
+};
+
+} // namespace
+
+void PlaylistTableView::showFocusRing(bool shown)
+{
+    if (!_focusRing)
+        _focusRing = new FocusRing(this);
+    _focusRing->setGeometry(rect());
+    _focusRing->raise();
+    _focusRing->setVisible(shown);
 }
 
 void PlaylistTableView::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
-    update();
+    showFocusRing(true);
 }
 
 void PlaylistTableView::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
-    update();
+    showFocusRing(false);
 }
 
 void PlaylistTableView::setDropHandlers(ValidateDrop validate, AcceptDrop accept)
@@ -300,6 +322,8 @@ void PlaylistTableView::paintEvent(QPaintEvent *event)
 void PlaylistTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
+    if (_focusRing)
+        _focusRing->setGeometry(rect());
     // All columns share a change of width in proportion to their own widths.
     const int width = viewport()->width();
     if (width <= 0 || width == _widthBeforeResize)

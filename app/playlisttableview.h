@@ -39,6 +39,8 @@ public:
     [[nodiscard]] DropPlace dropPlaceAt(const QPoint &viewportPos) const;
     // The selected rows, ascending.
     [[nodiscard]] QList<qsizetype> selectedRowNumbers() const;
+    // The frame shown while the list has the keyboard (null until it first had it).
+    [[nodiscard]] QWidget *focusRing() const { return _focusRing; }
 
 signals:
     // A double click at a row (-1 below the last row), with the rows that were selected when the
@@ -46,7 +48,6 @@ signals:
     void rowDoubleClicked(qsizetype row, const QList<qsizetype> &selectedRows);
 
 protected:
-    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
@@ -63,10 +64,12 @@ private:
     [[nodiscard]] bool isFromThisTable(const QDropEvent &event) const;
     [[nodiscard]] Qt::DropAction validate(const QDropEvent &event, DropPlace place) const;
     void showDropLine(std::optional<int> y);
+    void showFocusRing(bool shown);
     void scrollWhileDragging();
     void endDragOver();
 
     QString _placeholderText;
+    QWidget *_focusRing = nullptr;
     ValidateDrop _validateDrop;
     AcceptDrop _acceptDrop;
     std::optional<int> _dropLineY;

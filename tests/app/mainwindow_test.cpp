@@ -44,6 +44,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,12 @@ TEST_F(MainWindowTest, TheKeysReachTheWindowAfterAClickOnAnyControl)
         reached = QApplication::focusWidget() == view.tableView();
     }
     EXPECT_TRUE(reached);
+    // The list shows that it has the keyboard, and stops when it has not.
+    ASSERT_NE(view.tableView()->focusRing(), nullptr);
+    EXPECT_TRUE(view.tableView()->focusRing()->isVisible());
+    QTest::keyClick(view.tableView(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), view.tableView());
+    EXPECT_FALSE(view.tableView()->focusRing()->isVisible());
 }
 
 TEST_F(MainWindowTest, ARateTypedInTheRateFieldIsSetAndEnterGivesTheKeysBack)
@@ -505,6 +512,16 @@ TEST_F(MainWindowTest, TheTransportButtonsNameTheirKeys)
     };
     for (const auto &[command, tip] : cases)
         EXPECT_EQ(transport->button(command)->toolTip(), QString::fromUtf16(tip));
+
+    // The button over the list says what a click on it does next.
+    QToolButton *expand = w.view().expandButton();
+    const QString covers = QStringLiteral("Let the file list cover the window");
+    EXPECT_EQ(expand->toolTip(), covers);
+    expand->click();
+    ASSERT_TRUE(w.view().filesViewExpanded());
+    EXPECT_EQ(expand->toolTip(), QStringLiteral("Show the player above the file list again"));
+    expand->click();
+    EXPECT_EQ(expand->toolTip(), covers);
 }
 
 TEST_F(MainWindowTest, FileDialogsStartWhereTheAudioAndTheSessionsAre)
