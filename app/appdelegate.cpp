@@ -89,13 +89,19 @@ bool AppDelegate::openFile(const QString &path)
 
 void AppDelegate::openFilesHandedOver(const QStringList &paths)
 {
-    if (_first)
+    if (_first) {
         _pendingFiles.append(paths);
-    else {
+    } else if (!_handedOver.contains(paths)) { // the same files again, while they wait: once
         _handedOver.append(paths);
         QTimer::singleShot(0, this, &AppDelegate::openNextHandedOver);
     }
-    _window.bringToFront();
+    // A question open meanwhile stays in front of the window it belongs to.
+    if (QWidget *question = QApplication::activeModalWidget()) {
+        question->raise();
+        question->activateWindow();
+    } else {
+        _window.bringToFront();
+    }
 }
 
 void AppDelegate::openNextHandedOver()

@@ -201,6 +201,10 @@ PdfWindow::PdfWindow(const QString &path, const QList<QKeySequence> &listeningKe
         command->setEnabled(false);
     _searchField->setEnabled(false);
     _zoomBox->setEnabled(false);
+    _pageField->setEnabled(false);
+    // Until there are pages the notice holds the keys, so that the listening keys work at once.
+    _notice->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(_notice);
 
     _geometrySaver.setSingleShot(true);
     _geometrySaver.setInterval(300);
@@ -257,7 +261,9 @@ void PdfWindow::showDocument(QPdfDocument *document)
         command->setEnabled(true);
     _searchField->setEnabled(true);
     _zoomBox->setEnabled(true);
+    _pageField->setEnabled(true);
     updatePageField();
+    setFocusProxy(_view);
     _view->setFocus();
     emit opened(document->pageCount());
 }
@@ -266,7 +272,6 @@ void PdfWindow::showFailure(const QString &reason)
 {
     _notice->setText(tr("This PDF could not be read.") + QStringLiteral("\n\n")
                      + tr("“%1”: %2").arg(windowTitle(), reason));
-    statusBar()->showMessage(tr("“%1” cannot be shown: %2").arg(windowTitle(), reason));
     emit failed(reason);
 }
 

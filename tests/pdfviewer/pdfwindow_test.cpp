@@ -240,12 +240,19 @@ TEST_F(PdfWindowTest, WhatIsNotAPdfFileSaysWhyInsteadOfPages)
         {dir->filePath("gone.pdf"), "the file is not there."},
     };
     for (const auto &c : cases) {
-        PdfWindow window(c.path, {});
+        PdfWindow window(c.path, {QKeySequence(Qt::Key_Space)});
         QSignalSpy failed(&window, &PdfWindow::failed);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         ASSERT_TRUE(listra::test::waitUntil([&] { return !failed.isEmpty(); })) << c.path.toStdString();
         EXPECT_EQ(failed[0][0].toString(), QLatin1String(c.reason));
         EXPECT_TRUE(window.notice().startsWith("This PDF could not be read.")) << window.notice().toStdString();
         EXPECT_FALSE(window.document());
+        // The listening goes on from a window without pages too.
+        QSignalSpy passed(&window, &PdfWindow::listeningKey);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(passed.size(), 1) << c.path.toStdString();
     }
 }
 
