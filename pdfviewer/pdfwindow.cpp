@@ -466,14 +466,17 @@ void PdfWindow::keepFrameOnScreen()
 void PdfWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    // Once now, and once the window manager has had time to add its frame.
+    // Now, and whenever the window manager moves the window while it puts its frame around it.
+    _framing = true;
     keepFrameOnScreen();
-    QTimer::singleShot(250, this, &PdfWindow::keepFrameOnScreen);
+    QTimer::singleShot(2000, this, [this] { _framing = false; });
 }
 
 void PdfWindow::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    if (_framing)
+        keepFrameOnScreen();
     if (_placed && isVisible())
         _geometrySaver.start();
 }
@@ -481,6 +484,8 @@ void PdfWindow::moveEvent(QMoveEvent *event)
 void PdfWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (_framing)
+        keepFrameOnScreen();
     if (_placed && isVisible())
         _geometrySaver.start();
 }

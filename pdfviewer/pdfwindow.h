@@ -104,6 +104,8 @@ private:
     QTimer _searchDelay;
     int _resultIndex = -1;
     bool _placed = false;
+    bool _framing = false; // the window manager may still be adding its frame
+
 };
 
 } // namespace listra
