@@ -114,12 +114,13 @@ private:
         return false;
     }
 
-    template <typename T>
-    bool need(const std::optional<T> &read, const QString &expected, T &out)
+    // Writes what was read, or fails saying what was expected.
+    template <typename T, typename Write>
+    bool show(const std::optional<T> &read, const char *expected, Write write)
     {
         if (!read)
-            return fail(expected);
-        out = *read;
+            return fail(QString::fromLatin1(expected));
+        write(*read);
         return true;
     }
 
@@ -127,9 +128,11 @@ private:
     bool url(Ref ref, QString &out, int depth = 0)
     {
         const std::optional<plist::DictView> d = _r.dict(ref);
-        std::optional<Ref> relative = d ? d->find(keys::relative) : std::nullopt;
-        if (!relative || !need(_r.string(*relative), QStringLiteral("a URL"), out))
+        const std::optional<Ref> relative = d ? d->find(keys::relative) : std::nullopt;
+        const std::optional<QString> text = relative ? _r.string(*relative) : std::nullopt;
+        if (!text)
             return fail(QStringLiteral("a URL"));
+        out = *text;
         const std::optional<Ref> base = d->find(keys::base);
         if (!base)
             return true;
@@ -173,53 +176,21 @@ private:
     bool value(Ref ref, Shape shape)
     {
         switch (shape) {
-        case Shape::Integer: {
-            qint64 i = 0;
-            if (!need(_r.integer(ref), QStringLiteral("an integer"), i))
-                return false;
-            _json.integer(i);
-            return true;
-        }
-        case Shape::Real: {
+        case Shape::Integer:
+            return show(_r.integer(ref), "an integer", [this](qint64 i) { _json.integer(i); });
+        case Shape::Real:
             // An integer where a real is stored reads as that real, as the decoder takes it.
             if (const std::optional<qint64> i = _r.integer(ref)) {
                 real(double(*i));
                 return true;
             }
-            double d = 0;
-            if (!need(_r.real(ref), QStringLiteral("a real number"), d))
-                return false;
-            real(d);
-            return true;
-        }
-        case Shape::Bool: {
-            bool b = false;
-            if (!need(_r.boolean(ref), QStringLiteral("a boolean"), b))
-                return false;
-            _json.boolean(b);
-            return true;
-        }
-        case Shape::String: {
-            QString text;
-            if (!need(_r.string(ref), QStringLiteral("a string"), text))
-                return false;
-            _json.string(text);
-            return true;
-        }
-        case Shape::Date: {
-            double seconds = 0;
-            if (!need(_r.date(ref), QStringLiteral("a date"), seconds))
-                return false;
-            date(seconds);
-            return true;
-        }
-        case Shape::Data: {
-            QByteArray bytes;
-            if (!need(_r.data(ref), QStringLiteral("data"), bytes))
-                return false;
-            _json.string(QString::fromLatin1(bytes.toBase64()));
-            return true;
-        }
+            return show(_r.real(ref), "a real number", [this](double d) { real(d); });
+        case Shape::Bool: return show(_r.boolean(ref), "a boolean", [this](bool b) { _json.boolean(b); });
+        case Shape::String: return show(_r.string(ref), "a string", [this](const QString &text) { _json.string(text); });
+        case Shape::Date: return show(_r.date(ref), "a date", [this](double seconds) { date(seconds); });
+        case Shape::Data:
+            return show(_r.data(ref), "data",
+                        [this](const QByteArray &bytes) { _json.string(QString::fromLatin1(bytes.toBase64())); });
         case Shape::Url: {
             QString text;
             if (!url(ref, text))
