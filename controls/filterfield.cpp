@@ -1,5 +1,7 @@
 #include "controls/filterfield.h"
 
+#include "controls/plainkeys.h"
+
 #include <QKeyEvent>
 
 namespace listra {
@@ -20,16 +22,7 @@ FilterField::FilterField(QWidget *parent) : QLineEdit(parent)
 
 bool FilterField::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Ctrl and Alt combinations reach the window (and the menus) unless they are editing
-        // keys the field itself uses; everything else is text.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QLineEdit::event(event);
+    return keepPlainKeys(event) || QLineEdit::event(event);
 }
 
 void FilterField::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,7 @@
 #include "controls/ratefield.h"
 
+#include "controls/plainkeys.h"
+
 #include <QIntValidator>
 #include <QKeyEvent>
 
@@ -33,15 +35,7 @@ std::optional<int> RateField::typedRate() const
 
 bool RateField::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Ctrl and Alt combinations reach the window and its menus; everything else is the field's.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QLineEdit::event(event);
+    return keepPlainKeys(event) || QLineEdit::event(event);
 }
 
 void RateField::applyTyped()

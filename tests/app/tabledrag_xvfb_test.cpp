@@ -42,6 +42,10 @@ public:
     [[nodiscard]] bool isOpen() const { return _display != nullptr; }
     void moveTo(QPoint global);
     void setButtonDown(bool down);
+    // Presses at `from`, moves to `to` in steps and lets go there; true once the button is up.
+    // QDrag::exec runs its own event loop once a drag starts, so the gesture is played from a
+    // timer that keeps firing inside that loop.
+    [[nodiscard]] bool drag(QPoint from, QPoint to, int steps);
 
 private:
     void *_display = nullptr;
@@ -76,30 +80,7 @@ TEST(TableDrag, RowsDraggedWithTheMouseAreMovedInsteadOfRemoved)
     // Just below the top edge of row 3: between rows 2 and 3.
     const QPoint end = view.viewport()->mapToGlobal(QPoint(x, view.rowViewportPosition(3) + 1));
 
-    pointer.moveTo(start);
-    ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == start; }));
-    pointer.setButtonDown(true);
-    QTest::qWait(100);
-
-    // QDrag::exec runs its own event loop once the pointer has moved far enough, so the rest of
-    // the gesture is played from a timer that keeps firing inside that loop.
-    constexpr int steps = 24;
-    int step = 0;
-    bool released = false;
-    QTimer gesture;
-    gesture.setInterval(25);
-    QObject::connect(&gesture, &QTimer::timeout, [&] {
-        ++step;
-        if (step <= steps) {
-            pointer.moveTo(start + (end - start) * step / steps);
-        } else if (step == steps + 4) {
-            pointer.setButtonDown(false);
-            released = true;
-            gesture.stop();
-        }
-    });
-    gesture.start();
-    ASSERT_TRUE(test::waitUntil([&] { return released; }, 10000));
+    ASSERT_TRUE(pointer.drag(start, end, 24));
     EXPECT_TRUE(test::waitUntil([&] { return host.titles() == QStringList{"C", "A", "B", "D"}; }, 5000))
         << host.titles().join(',').toStdString();
     QTest::qWait(200); // whatever the drag does after the drop has happened by now
@@ -156,30 +137,42 @@ TEST(WindowDrop, AFileDraggedOntoTheWaveformJoinsTheSession)
     const QPoint start = source.mapToGlobal(source.rect().center());
     WaveformView *waveform = w.view().waveformView();
     const QPoint end = waveform->mapToGlobal(waveform->rect().center());
-    pointer.moveTo(start);
-    ASSERT_TRUE(test::waitUntil([&] { return QCursor::pos() == start; }));
-    constexpr int steps = 30;
-    int step = 0;
+    // The press on the source starts the drag at once.
+    ASSERT_TRUE(pointer.drag(start, end, 30));
+    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 1 && w.playlist().currentEntry(); }, 8000));
+    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+}
+
+namespace {
+
+bool FakePointer::drag(QPoint from, QPoint to, int steps)
+{
+    moveTo(from);
+    if (!test::waitUntil([&] { return QCursor::pos() == from; }))
+        return false;
+    // A few still ticks after the press and before the release, as a hand gives them.
+    constexpr int still = 4;
+    int tick = 0;
     bool released = false;
     QTimer gesture;
     gesture.setInterval(25);
     QObject::connect(&gesture, &QTimer::timeout, [&] {
-        ++step;
-        if (step <= steps) {
-            pointer.moveTo(start + (end - start) * step / steps);
-        } else if (step == steps + 4) {
-            pointer.setButtonDown(false);
+        ++tick;
+        const int step = tick - still;
+        if (step > 0 && step <= steps) {
+            moveTo(from + (to - from) * step / steps);
+        } else if (step == steps + still) {
+            setButtonDown(false);
             released = true;
             gesture.stop();
         }
     });
     gesture.start();
-    // The press starts the drag, whose own loop plays the rest of the gesture from the timer.
-    pointer.setButtonDown(true);
-    ASSERT_TRUE(test::waitUntil([&] { return released; }, 10000));
-    ASSERT_TRUE(test::waitUntil([&] { return w.playlist().items().size() == 1 && w.playlist().currentEntry(); }, 8000));
-    EXPECT_EQ(w.currentTitle(), QStringLiteral("Lesson 1"));
+    setButtonDown(true);
+    return test::waitUntil([&] { return released; }, 10000);
 }
+
+} // namespace
 
 // Xlib defines macros (Status, None, Bool, ...) that clash with names above, so it comes last.
 #include <X11/Xlib.h>
