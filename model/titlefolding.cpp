@@ -1,7 +1,5 @@
 #include "model/titlefolding.h"
 
-#include <algorithm>
-
 namespace listra {
 
 namespace {
@@ -30,9 +28,17 @@ QStringView plainSpellingOf(char16_t c)
 
 QString foldedForMatching(const QString &text)
 {
-    // Most titles are plain ASCII: lower case is all there is to do.
-    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
-        return text.toLower();
+    // Most titles are plain ASCII: lower case is all there is to do, in one pass.
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar *out = lower.data();
+    bool ascii = true;
+    for (qsizetype i = 0; i < text.size() && ascii; ++i) {
+        const char16_t c = text[i].unicode();
+        ascii = c < 0x80;
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    if (ascii)
+        return lower;
     const QString folded = text.normalized(QString::NormalizationForm_KD).toCaseFolded();
     QString result;
     result.reserve(folded.size());
