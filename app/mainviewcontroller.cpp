@@ -338,14 +338,14 @@ QPushButton *MainViewController::makeSideDocumentButton(const SideDocument &docu
         QMetaObject::invokeMethod(
             this, [this, document, modifiers] { emit sideDocumentClicked(document, modifiers); }, Qt::QueuedConnection);
     });
-    // Alt+click moves the window on many desktops: the menu offers the same removal.
+    // Alt+click moves the window on many desktops: the menu offers the same detaching.
     button->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *open = new QAction(tr("Open"), button);
     connect(open, &QAction::triggered, this, [this, document] {
         QMetaObject::invokeMethod(
             this, [this, document] { emit sideDocumentOpenRequested(document); }, Qt::QueuedConnection);
     });
-    auto *remove = new QAction(tr("Remove"), button);
+    auto *remove = new QAction(tr("Detach\u2026"), button);
     remove->setObjectName(QStringLiteral("removeSideDocumentAction"));
     connect(remove, &QAction::triggered, this, [this, url = document.url] {
         QMetaObject::invokeMethod(
