@@ -388,7 +388,14 @@ TEST_F(PlayerManagerAVTest, AFileInAFolderThatCannotBeReadIsLogged)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child is started afresh and reaches this line too; it names the folder after its parent.
     const QString base = QStringLiteral("%1/listra-unreadable-%2").arg(QDir::tempPath());
-    EXPECT_EXIT(loadFromUnreadableFolderAndExit(base.arg(::getppid())), ::testing::ExitedWithCode(0), "");
+    // The child made the suite's files again when it started, and ends without the suite's
+    // tear-down: it removes them first, while it still may.
+    const auto removeSuiteFilesAndLoad = [&] {
+        delete dir;
+        dir = nullptr;
+        loadFromUnreadableFolderAndExit(base.arg(::getppid()));
+    };
+    EXPECT_EXIT(removeSuiteFilesAndLoad(), ::testing::ExitedWithCode(0), "");
     QFile::setPermissions(base.arg(::getpid()) + QStringLiteral("/locked"), QFileDevice::ReadOwner
                           | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QDir(base.arg(::getpid())).removeRecursively();
